@@ -1,0 +1,41 @@
+set(NIMBUS_ENGINE_MODULES "" CACHE INTERNAL "")
+set(NIMBUS_GAME_MODULES "" CACHE INTERNAL "")
+
+# nimbus_engine_module(physics SOURCES a.cpp b.cpp DEPS engine_core PkgConfig::BULLET)
+# makes the static library engine_physics; include paths are rooted at the project root.
+function(nimbus_engine_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(engine_${name} STATIC ${M_SOURCES})
+  target_include_directories(engine_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(engine_${name} PUBLIC ${M_DEPS})
+  nimbus_warnings(engine_${name})
+  set(NIMBUS_ENGINE_MODULES ${NIMBUS_ENGINE_MODULES} engine_${name} CACHE INTERNAL "")
+endfunction()
+
+function(nimbus_game_module name)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(game_${name} STATIC ${M_SOURCES})
+  target_include_directories(game_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(game_${name} PUBLIC ${M_DEPS})
+  nimbus_warnings(game_${name})
+  set(NIMBUS_GAME_MODULES ${NIMBUS_GAME_MODULES} game_${name} CACHE INTERNAL "")
+endfunction()
+
+# nimbus_test(engine_core SOURCES x_test.cpp DEPS engine_core) makes the test binary
+# test_engine_core and registers its cases with CTest.
+function(nimbus_test name)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(test_${name} ${M_SOURCES})
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(test_${name} PRIVATE ${M_DEPS} GTest::gtest GTest::gtest_main)
+  nimbus_warnings(test_${name})
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
+endfunction()
+
+function(nimbus_bench name)
+  cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(bench_${name} ${M_SOURCES})
+  target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(bench_${name} PRIVATE ${M_DEPS} benchmark::benchmark)
+  nimbus_warnings(bench_${name})
+endfunction()

@@ -1,0 +1,434 @@
+#include "engine/core/game_object.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------- Transform
+
+namespace {
+std::uint64_t g_stamp = 0;
+}
+
+std::uint64_t Transform::current_stamp() { return g_stamp; }
+void Transform::touch() { stamp_ = ++g_stamp; }
+
+std::uint64_t Transform::hierarchy_stamp() const {
+    std::uint64_t s = stamp_;
+    for (const Transform* p = parent_; p; p = p->parent_) s = std::max(s, p->stamp_);
+    return s;
+}
+
+Vec3 Transform::position() const {
+    if (!parent_) return local_position_;
+    return parent_->transform_point(local_position_);
+}
+
+Quat Transform::rotation() const {
+    if (!parent_) return local_rotation_;
+    return parent_->rotation() * local_rotation_;
+}
+
+Vec3 Transform::lossy_scale() const {
+    if (!parent_) return local_scale_;
+    return scale(parent_->lossy_scale(), local_scale_);
+}
+
+Vec3 Transform::transform_point(Vec3 local) const {
+    Vec3 p = local_rotation_ * scale(local_scale_, local) + local_position_;
+    return parent_ ? parent_->transform_point(p) : p;
+}
+
+static Vec3 safe_div(Vec3 a, Vec3 s) {
+    return {s.x != 0 ? a.x / s.x : 0.0f, s.y != 0 ? a.y / s.y : 0.0f, s.z != 0 ? a.z / s.z : 0.0f};
+}
+
+Vec3 Transform::inverse_transform_point(Vec3 world) const {
+    Vec3 p = parent_ ? parent_->inverse_transform_point(world) : world;
+    return safe_div(local_rotation_.inverse() * (p - local_position_), local_scale_);
+}
+
+Vec3 Transform::transform_vector(Vec3 local) const {
+    Vec3 v = local_rotation_ * scale(local_scale_, local);
+    return parent_ ? parent_->transform_vector(v) : v;
+}
+
+Vec3 Transform::inverse_transform_vector(Vec3 world) const {
+    Vec3 v = parent_ ? parent_->inverse_transform_vector(world) : world;
+    return safe_div(local_rotation_.inverse() * v, local_scale_);
+}
+
+void Transform::set_position(Vec3 p) {
+    local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
+    touch();
+}
+
+void Transform::set_rotation(Quat q) {
+    local_rotation_ = parent_ ? (parent_->rotation().inverse() * q).normalized() : q;
+    touch();
+}
+
+void Transform::set_position_and_rotation(Vec3 p, Quat q) {
+    set_position(p);
+    set_rotation(q);
+}
+
+void Transform::set_local_position(Vec3 p) {
+    local_position_ = p;
+    touch();
+}
+void Transform::set_local_rotation(Quat q) {
+    local_rotation_ = q;
+    touch();
+}
+void Transform::set_local_scale(Vec3 s) {
+    local_scale_ = s;
+    touch();
+}
+
+void Transform::translate(Vec3 d, Space space) {
+    if (space == Space::Self) d = rotation() * d;
+    set_position(position() + d);
+}
+
+void Transform::rotate(Vec3 e, Space space) {
+    Quat q = Quat::euler(e);
+    if (space == Space::Self)
+        set_local_rotation(local_rotation_ * q);
+    else
+        set_rotation(q * rotation());
+}
+
+void Transform::rotate_around(Vec3 point, Vec3 axis, float degrees) {
+    Quat q = Quat::angle_axis(degrees, axis);
+    Vec3 p = position();
+    set_position(point + q * (p - point));
+    set_rotation(q * rotation());
+}
+
+void Transform::look_at(Vec3 target, Vec3 world_up) {
+    Vec3 f = target - position();
+    if (f.sqr_magnitude() < 1e-12f) return;
+    set_rotation(look_rotation(f, world_up));
+}
+
+void Transform::set_parent(Transform* p, bool keep_world) {
+    if (p == parent_) return;
+    if (p && p->is_child_of(*this)) {
+        log::warning("set_parent: refusing to make '" + owner_->name() +
+                     "' a child of its own descendant");
+        return;
+    }
+    Vec3 wp = position();
+    Quat wr = rotation();
+    Vec3 ws = lossy_scale();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::find(sib.begin(), sib.end(), this));
+    }
+    parent_ = p;
+    if (p) p->children_.push_back(this);
+    if (keep_world) {
+        local_position_ = p ? p->inverse_transform_point(wp) : wp;
+        local_rotation_ = p ? (p->rotation().inverse() * wr).normalized() : wr;
+        local_scale_ = p ? safe_div(ws, p->lossy_scale()) : ws;
+    }
+    touch();
+    owner_->on_reparented();
+}
+
+void Transform::internal_attach(Transform* p) {
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::find(sib.begin(), sib.end(), this));
+    }
+    parent_ = p;
+    if (p) p->children_.push_back(this);
+    if (p && p->game_object()->is_template() && !owner_->is_template()) {
+        owner_->is_template_ = true;
+    }
+    touch();
+}
+
+Transform& Transform::root() {
+    Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return *t;
+}
+const Transform& Transform::root() const {
+    const Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return *t;
+}
+
+Transform* Transform::child(int index) const {
+    if (index < 0 || index >= child_count()) return nullptr;
+    return children_[static_cast<std::size_t>(index)];
+}
+
+int Transform::sibling_index() const {
+    if (!parent_) {
+        // Roots: position among the scene's roots.
+        int i = 0;
+        for (GameObject* r : owner_->scene()->root_objects()) {
+            if (r == owner_) return i;
+            ++i;
+        }
+        return 0;
+    }
+    auto& sib = parent_->children_;
+    return static_cast<int>(std::find(sib.begin(), sib.end(), this) - sib.begin());
+}
+
+void Transform::set_sibling_index(int index) {
+    if (!parent_) return;
+    auto& sib = parent_->children_;
+    sib.erase(std::find(sib.begin(), sib.end(), this));
+    index = std::clamp(index, 0, static_cast<int>(sib.size()));
+    sib.insert(sib.begin() + index, this);
+}
+
+bool Transform::is_child_of(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == &ancestor) return true;
+    return false;
+}
+
+Transform* Transform::find(const std::string& path) const {
+    const Transform* cur = this;
+    std::size_t start = 0;
+    while (cur) {
+        std::size_t slash = path.find('/', start);
+        std::string part = path.substr(start, slash == std::string::npos ? std::string::npos
+                                                                         : slash - start);
+        const Transform* next = nullptr;
+        for (Transform* c : cur->children_)
+            if (c->owner_->name() == part) {
+                next = c;
+                break;
+            }
+        if (!next) return nullptr;
+        if (slash == std::string::npos) return const_cast<Transform*>(next);
+        cur = next;
+        start = slash + 1;
+    }
+    return nullptr;
+}
+
+std::vector<Transform*> Transform::descendants() const {
+    std::vector<Transform*> out;
+    for_each_descendant([&](Transform& t) { out.push_back(&t); });
+    return out;
+}
+
+// ---------------------------------------------------------------- GameObject
+
+GameObject::GameObject(std::string name, Scene* scene) : name_(std::move(name)), scene_(scene) {}
+
+GameObject::~GameObject() {
+    // Components go before the object so their destructors can still see it.
+    components_.clear();
+}
+
+GameObject* GameObject::create(const std::string& name) {
+    Engine& e = Engine::current();
+    Scene& s = e.target_scene();
+    auto go = std::unique_ptr<GameObject>(new GameObject(name, &s));
+    GameObject* raw = go.get();
+    s.objects_.push_back(std::move(go));
+    ++s.live_objects_;
+    e.on_object_created(*raw);
+    return raw;
+}
+
+GameObject* GameObject::create_template(const std::string& name) {
+    GameObject* go = create(name);
+    go->is_template_ = true;
+    go->active_in_hierarchy_ = false;
+    return go;
+}
+
+void GameObject::on_reparented() {
+    Transform* p = transform_.parent();
+    if (p && p->game_object()->is_template_ && !is_template_) {
+        // Objects placed under a template become part of it.
+        std::vector<GameObject*> subtree{this};
+        transform_.for_each_descendant([&](Transform& t) { subtree.push_back(t.game_object()); });
+        for (GameObject* g : subtree) {
+            if (g->active_in_hierarchy_) Engine::current().update_activation(*g, false);
+            g->is_template_ = true;
+        }
+        return;
+    }
+    for (auto& c : components_) c->on_parent_changed();
+    transform_.for_each_descendant([](Transform& t) {
+        for (auto& c : t.game_object()->components_) c->on_parent_changed();
+    });
+    if (is_template_) return;
+    bool parent_active = p ? p->game_object()->active_in_hierarchy_ : scene_->is_live();
+    Engine::current().update_activation(*this, parent_active && active_self_);
+}
+
+void GameObject::set_layer(int layer) {
+    if (layer < 0 || layer > 31) {
+        log::warning("set_layer: layer " + std::to_string(layer) + " is outside 0 to 31");
+        return;
+    }
+    if (layer == layer_) return;
+    layer_ = layer;
+    for (std::size_t i = 0; i < components_.size(); ++i) components_[i]->on_layer_changed();
+}
+
+void GameObject::set_active(bool active) {
+    if (active_self_ == active) return;
+    active_self_ = active;
+    if (is_template_ || destroy_pending_) return;
+    Transform* p = transform_.parent();
+    bool parent_active = p ? p->game_object()->active_in_hierarchy_ : scene_->is_live();
+    Engine::current().update_activation(*this, parent_active && active);
+}
+
+void GameObject::attach(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->owner_ = this;
+    components_.push_back(std::move(c));
+    Engine::current().attach_component(*this, *raw);
+}
+
+void GameObject::internal_adopt(std::unique_ptr<Component> c) {
+    c->owner_ = this;
+    components_.push_back(std::move(c));
+}
+
+Component* GameObject::get_component(const std::string& type_name) const {
+    for (const auto& c : components_)
+        for (const TypeInfo* t = &c->type(); t; t = t->base)
+            if (t->name == type_name) return c.get();
+    return nullptr;
+}
+
+int GameObject::send_message(const std::string& method, const CallArg& arg) {
+    int n = 0;
+    Ref<GameObject> self(this);
+    // Index loop: a receiver may add components.
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+        Ref<Component> c(components_[i].get());
+        if (const MethodInfo* m = c->type().find_method(method)) {
+            m->call(*c, arg);
+            ++n;
+            if (!self) break;
+        }
+    }
+    return n;
+}
+
+GameObject* GameObject::find(const std::string& name) {
+    GameObject* found = nullptr;
+    Engine::current().active_scene().for_each_object([&](GameObject& g) {
+        if (!found && g.active_in_hierarchy_ && !g.destroy_pending_ && g.name_ == name)
+            found = &g;
+    });
+    return found;
+}
+
+GameObject* GameObject::find_with_tag(const std::string& tag) {
+    GameObject* found = nullptr;
+    Engine::current().active_scene().for_each_object([&](GameObject& g) {
+        if (!found && g.active_in_hierarchy_ && !g.destroy_pending_ && g.tag_ == tag) found = &g;
+    });
+    return found;
+}
+
+std::vector<GameObject*> GameObject::find_objects_with_tag(const std::string& tag) {
+    std::vector<GameObject*> out;
+    Engine::current().active_scene().for_each_object([&](GameObject& g) {
+        if (g.active_in_hierarchy_ && !g.destroy_pending_ && g.tag_ == tag) out.push_back(&g);
+    });
+    return out;
+}
+
+// ---------------------------------------------------------------- copies
+
+namespace {
+struct CopyMap {
+    std::unordered_map<std::uint64_t, ObjectId> map;
+    static std::uint64_t key(ObjectId id) {
+        return (static_cast<std::uint64_t>(id.index) << 32) | id.generation;
+    }
+};
+
+GameObject* copy_tree(const GameObject& src, Transform* parent, CopyMap& map) {
+    GameObject* dst = GameObject::create(src.name());
+    map.map[CopyMap::key(src.object_id())] = dst->object_id();
+    dst->set_tag(src.tag());
+    dst->set_layer(src.layer());
+    dst->internal_set_active_flag(src.active_self());
+    if (parent) dst->transform().internal_attach(parent);
+    dst->transform().set_local_position(src.transform().local_position());
+    dst->transform().set_local_rotation(src.transform().local_rotation());
+    dst->transform().set_local_scale(src.transform().local_scale());
+    for (const auto& c : src.components()) {
+        std::unique_ptr<Component> cc = c->type().clone(*c);
+        map.map[CopyMap::key(c->object_id())] = cc->object_id();
+        dst->internal_adopt(std::move(cc));
+    }
+    for (Transform* ch : src.transform().children()) copy_tree(*ch->game_object(), &dst->transform(), map);
+    return dst;
+}
+
+void remap(GameObject& go, const CopyMap& map) {
+    for (const auto& c : go.components()) {
+        c->type().for_each_field([&](const FieldInfo& f) {
+            if (!f.visit_refs) return;
+            f.visit_refs(*c, [&](RefBase& r) {
+                auto it = map.map.find(CopyMap::key(r.id()));
+                if (it != map.map.end() && r.get_object()) r.set_id(it->second);
+            });
+        });
+    }
+    for (Transform* ch : go.transform().children()) remap(*ch->game_object(), map);
+}
+}  // namespace
+
+GameObject* instantiate(const GameObject& original) {
+    return instantiate(original, original.transform().position(), original.transform().rotation(),
+                       nullptr);
+}
+
+GameObject* instantiate(const GameObject& original, Transform* parent) {
+    Engine& e = Engine::current();
+    CopyMap map;
+    GameObject* copy = e.begin_copy([&] { return copy_tree(original, nullptr, map); });
+    remap(*copy, map);
+    if (parent) {
+        copy->transform().internal_attach(parent);
+    }
+    e.finish_copy(*copy);
+    return copy;
+}
+
+GameObject* instantiate(const GameObject& original, Vec3 position, Quat rotation,
+                        Transform* parent) {
+    Engine& e = Engine::current();
+    CopyMap map;
+    GameObject* copy = e.begin_copy([&] { return copy_tree(original, nullptr, map); });
+    remap(*copy, map);
+    if (parent) copy->transform().internal_attach(parent);
+    copy->transform().set_position(position);
+    copy->transform().set_rotation(rotation);
+    e.finish_copy(*copy);
+    return copy;
+}
+
+void destroy(GameObject* object, float delay) {
+    if (object) Engine::current().destroy_object(*object, delay);
+}
+void destroy(Component* component) {
+    if (component) Engine::current().destroy_component(*component);
+}
+
+}  // namespace engine

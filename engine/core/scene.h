@@ -1,0 +1,89 @@
+#pragma once
+// Scenes: builders registered by name. Loading replaces the active scene: the old scene's
+// objects get on_disable and on_destroy, then the new scene's objects are activated in their
+// creation order (awake and on_enable per object, depth-first; then start before the first
+// update). Statics, engine-wide systems and services survive a scene change.
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/system.h"
+
+namespace engine {
+
+class Scene {
+public:
+    explicit Scene(std::string name) : name_(std::move(name)) {}
+    ~Scene();
+    Scene(const Scene&) = delete;
+
+    const std::string& name() const { return name_; }
+    // Objects in creation order (templates included; skip them with is_template()).
+    template <class F>
+    void for_each_object(F&& f) const {
+        for (const auto& o : objects_)
+            if (o) f(*o);
+    }
+    std::vector<GameObject*> root_objects() const;
+    std::size_t object_count() const { return live_objects_; }
+    bool is_live() const { return live_; }
+
+    // The scene's own instance of a module system (one physics world per scene...), made on
+    // first use.
+    template <class T>
+    T& system() {
+        auto it = systems_.find(typeid(T));
+        if (it == systems_.end()) {
+            auto s = std::make_unique<T>(*this);
+            T& ref = *s;
+            systems_order_.push_back(s.get());
+            systems_.emplace(typeid(T), std::move(s));
+            return ref;
+        }
+        return static_cast<T&>(*it->second);
+    }
+    template <class T>
+    T* find_system() const {
+        auto it = systems_.find(typeid(T));
+        return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+    const std::vector<System*>& systems() const { return systems_order_; }
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    std::string name_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::size_t live_objects_ = 0;
+    bool live_ = false;
+    bool holes_ = false;
+    std::unordered_map<std::type_index, std::unique_ptr<System>> systems_;
+    std::vector<System*> systems_order_;
+};
+
+// Progress of a background scene load.
+struct AsyncOperation {
+    float progress = 0;   // holds at 0.9 once all but activation is done
+    bool is_done = false;
+    bool allow_scene_activation = true;
+};
+
+namespace scenes {
+using Builder = std::function<void(Scene&)>;
+// Process-wide registry of scene builders.
+void register_scene(const std::string& name, Builder builder);
+bool has_scene(const std::string& name);
+// Replaces the active scene at the end of this frame.
+void load(const std::string& name);
+// Builds the scene over the coming frame(s); activation waits for allow_scene_activation.
+std::shared_ptr<AsyncOperation> load_async(const std::string& name);
+// Replaces the active scene now (start-up, tests). False when no such scene exists.
+bool load_now(const std::string& name);
+Scene& active();
+}  // namespace scenes
+
+}  // namespace engine
