@@ -5,9 +5,7 @@
 
 namespace engine {
 
-inline constexpr float kPi = 3.14159265358979f;
-inline constexpr float kDeg2Rad = kPi / 180.0f;
-inline constexpr float kRad2Deg = 180.0f / kPi;
+// kPi, kDeg2Rad and kRad2Deg come from mathf.h.
 
 struct Quat {
     float x = 0, y = 0, z = 0, w = 1;
@@ -126,6 +124,87 @@ inline Quat look_rotation(Vec3 forward, Vec3 up = Vec3::up()) {
         q = {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
     }
     return q.normalized();
+}
+
+inline Quat inverse(Quat q) { return q.inverse(); }
+
+// Angle between two rotations in degrees, [0, 180]. q and -q are the same turn here.
+inline float angle(Quat a, Quat b) {
+    float d = std::fabs(dot(a, b));
+    if (d > 0.999999f) return 0.0f;
+    return std::acos(d > 1.0f ? 1.0f : d) * 2.0f * kRad2Deg;
+}
+
+// Spherical interpolation the shorter way round, t not clamped. Result normalised.
+inline Quat slerp_unclamped(Quat a, Quat b, float t) {
+    float d = dot(a, b);
+    if (d < 0.0f) {
+        d = -d;
+        b = {-b.x, -b.y, -b.z, -b.w};
+    }
+    float wa, wb;
+    if (d > 0.9995f) {
+        // Nearly the same rotation: a normalised lerp is exact enough and avoids 0 / 0.
+        wa = 1.0f - t;
+        wb = t;
+    } else {
+        float theta = std::acos(d);
+        float s = std::sin(theta);
+        wa = std::sin((1.0f - t) * theta) / s;
+        wb = std::sin(t * theta) / s;
+    }
+    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
+        .normalized();
+}
+// Spherical interpolation with t clamped to [0, 1]: t >= 1 finishes the turn at once.
+inline Quat slerp(Quat a, Quat b, float t) { return slerp_unclamped(a, b, clamp01(t)); }
+// Component-wise interpolation the shorter way round, t clamped, then normalised.
+inline Quat lerp(Quat a, Quat b, float t) {
+    t = clamp01(t);
+    if (dot(a, b) < 0.0f) b = {-b.x, -b.y, -b.z, -b.w};
+    return Quat{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
+                a.w + (b.w - a.w) * t}
+        .normalized();
+}
+
+// Turns from toward to by at most max_degrees. Returns `to` itself (bit-exact) once within
+// the step; a negative step turns away.
+inline Quat rotate_towards(Quat from, Quat to, float max_degrees) {
+    float a = angle(from, to);
+    if (a == 0.0f) return to;
+    if (max_degrees >= a) return to;
+    return slerp_unclamped(from, to, max_degrees / a);
+}
+
+// Shortest rotation that turns direction `from` onto direction `to`. A zero vector gives
+// identity; opposite vectors turn 180 degrees about an axis perpendicular to `from`.
+inline Quat from_to_rotation(Vec3 from, Vec3 to) {
+    Vec3 f = from.normalized();
+    Vec3 t = to.normalized();
+    if (f.sqr_magnitude() == 0.0f || t.sqr_magnitude() == 0.0f) return Quat::identity();
+    float d = dot(f, t);
+    if (d < -0.999999f) {
+        Vec3 axis = cross(Vec3::right(), f);
+        if (axis.sqr_magnitude() < 1e-6f) axis = cross(Vec3::up(), f);
+        axis = axis.normalized();
+        return {axis.x, axis.y, axis.z, 0.0f};
+    }
+    Vec3 c = cross(f, t);
+    return Quat{c.x, c.y, c.z, 1.0f + d}.normalized();
+}
+
+// Angle (degrees, [0, 360)) and unit axis of a rotation; identity gives 0 about +X.
+inline void to_angle_axis(Quat q, float& degrees, Vec3& axis) {
+    q = q.normalized();
+    if (q.w < 0.0f) q = {-q.x, -q.y, -q.z, -q.w};
+    float s = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z);
+    if (s < 1e-7f) {
+        degrees = 0.0f;
+        axis = Vec3::right();
+        return;
+    }
+    degrees = 2.0f * std::atan2(s, q.w) * kRad2Deg;
+    axis = {q.x / s, q.y / s, q.z / s};
 }
 
 }  // namespace engine
