@@ -1,0 +1,52 @@
+#pragma once
+// Record files: "<data folder>/<name>.dat", each one MS-NRBF stream (see nrbf.h).
+//
+// Names come from game data (weapon and mission names), so a name is checked before it
+// reaches a path: it must be non-empty, at most 200 bytes, must not start with '.', and must
+// contain no '/', '\\', "..", or control characters. An invalid name is refused with a
+// warning: a write does nothing, a read reports the record as missing.
+//
+// Writes are atomic: a temporary file in the same folder, fsync, rename over the old file,
+// fsync the folder. A crash leaves either the old record or the new one, never a torn one.
+// A failed write (disk full, read-only folder) logs a warning and leaves the old file intact.
+//
+// A record that exists but is not exactly the expected stream is "unreadable": it is moved
+// aside to "<name>.dat.unreadable-<n>" (kept for diagnosis), one warning is logged, and the
+// caller is told the record is missing, so it writes fresh values as on a first run.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/storage/nrbf.h"
+
+namespace engine::storage {
+
+bool valid_record_name(std::string_view name);
+// Full path of the record file, or "" for an invalid name.
+std::string record_path(std::string_view name);
+bool record_exists(std::string_view name);
+
+// Replaces the record file atomically. False (after one warning) when the name is invalid or
+// the write failed.
+bool write_record_file(std::string_view name, std::span<const std::uint8_t> bytes);
+
+enum class RecordRead { Ok, Missing, Unreadable };
+// The whole file. Files larger than kMaxRecordBytes are Unreadable without being read.
+inline constexpr std::size_t kMaxRecordBytes = 64 * 1024;
+RecordRead read_record_file(std::string_view name, std::vector<std::uint8_t>& bytes);
+
+// Moves an existing record file aside under a new name in the same folder; returns the new
+// path ("" when nothing was moved).
+std::string move_record_aside(std::string_view name);
+
+// Encodes and writes one record.
+bool save_record(std::string_view name, const nrbf::Schema& schema,
+                 std::string_view library_simple_name, std::span<const std::int32_t> values);
+// Reads and decodes one record. Ok fills `values`; an unreadable file is moved aside with one
+// warning and reported as Missing.
+RecordRead load_record(std::string_view name, const nrbf::Schema& schema,
+                       std::string_view library_simple_name, std::span<std::int32_t> values);
+
+}  // namespace engine::storage
