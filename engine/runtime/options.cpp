@@ -1,0 +1,167 @@
+#include "engine/runtime/options.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace engine::runtime {
+
+std::string usage() {
+    return R"(Usage: nimbus [options]
+
+Runs Nimbus City in a window, or without one (--headless) for scripted runs and reports.
+
+  --headless            no window, null renderer and audio, fixed 1/60 s frames
+  --scene NAME          scene to start in (default: "first" when present, else "demo")
+  --seconds S           stop after S seconds of run time (headless default: 10)
+  --frames N            stop after N frames
+  --input FILE          scripted input timeline (JSON), played from the first frame
+  --report FILE         write a run report (JSON) when the run ends
+  --report-every S      add a state snapshot every S seconds to the report's "timeline"
+  --data-dir DIR        folder for settings and records (default: the user's app folder)
+  --seed N              seed of the shared random generator (default: 0)
+  --quality Q           graphics quality level 0 to 3
+  --screenshot FILE     save the frame shown at --at SECONDS as PNG (windowed only)
+  --at SECONDS          run time of the screenshot
+  --bench NAME          run a named benchmark scenario headless and write its report
+  --window WxH          window size in pixels (default: 1280x720)
+  --fullscreen          fullscreen window
+  --gles                use OpenGL ES 3.0 instead of OpenGL 3.3
+  --ads SPEC            settings for the local ad backend, passed through unchanged
+  --help                show this text
+
+Exit status: 0 done, 1 the run failed, 2 a bad option or input file.
+)";
+}
+
+namespace {
+
+bool parse_double(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    out = std::strtod(s.c_str(), &end);
+    return end && *end == '\0' && std::isfinite(out);
+}
+
+bool parse_long(const std::string& s, long& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size() && !s.empty();
+}
+
+}  // namespace
+
+ParseResult parse_options(const std::vector<std::string>& args) {
+    ParseResult r;
+    Options& o = r.options;
+    bool seconds_given = false, frames_given = false, at_given = false;
+
+    for (std::size_t i = 0; i < args.size() && r.ok(); ++i) {
+        std::string name = args[i], value;
+        bool inline_value = false;
+        if (name.rfind("--", 0) == 0) {
+            auto eq = name.find('=');
+            if (eq != std::string::npos) {
+                value = name.substr(eq + 1);
+                name = name.substr(0, eq);
+                inline_value = true;
+            }
+        } else {
+            r.error = "unexpected argument '" + name + "'";
+            break;
+        }
+        auto flag = [&]() {
+            if (inline_value) r.error = name + " takes no value";
+            return r.ok();
+        };
+        auto take = [&](const char* what) -> bool {
+            if (inline_value) return true;
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+                r.error = name + " needs " + what;
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        auto number = [&](double& out, const char* what, bool positive) {
+            if (!take(what)) return;
+            if (!parse_double(value, out) || out < 0 || (positive && out == 0))
+                r.error = name + ": '" + value + "' is not " + what;
+        };
+
+        if (name == "--help" || name == "-h") {
+            if (flag()) o.help = true;
+        } else if (name == "--headless") {
+            if (flag()) o.headless = true;
+        } else if (name == "--fullscreen") {
+            if (flag()) o.fullscreen = true;
+        } else if (name == "--gles") {
+            if (flag()) o.gles = true;
+        } else if (name == "--scene") {
+            if (take("a scene name") && value.empty()) r.error = "--scene needs a scene name";
+            o.scene = value;
+        } else if (name == "--seconds") {
+            number(o.seconds, "a positive number of seconds", true);
+            seconds_given = true;
+        } else if (name == "--frames") {
+            if (take("a number of frames") && (!parse_long(value, o.frames) || o.frames <= 0))
+                r.error = "--frames: '" + value + "' is not a positive whole number";
+            frames_given = true;
+        } else if (name == "--input") {
+            if (take("a file name")) o.input_file = value;
+        } else if (name == "--report") {
+            if (take("a file name")) o.report_file = value;
+        } else if (name == "--report-every") {
+            number(o.report_every, "a positive number of seconds", true);
+        } else if (name == "--data-dir") {
+            if (take("a folder")) o.data_dir = value;
+        } else if (name == "--seed") {
+            long s = 0;
+            if (take("a whole number") &&
+                (!parse_long(value, s) || s < -2147483648L || s > 2147483647L))
+                r.error = "--seed: '" + value + "' is not a whole number";
+            o.seed = static_cast<int>(s);
+            o.seed_set = true;
+        } else if (name == "--quality") {
+            long q = -1;
+            if (take("a level from 0 to 3") && (!parse_long(value, q) || q < 0 || q > 3))
+                r.error = "--quality: '" + value + "' is not a level from 0 to 3";
+            o.quality = static_cast<int>(q);
+        } else if (name == "--screenshot") {
+            if (take("a file name")) o.screenshot_file = value;
+        } else if (name == "--at") {
+            number(o.screenshot_at, "a number of seconds", false);
+            at_given = true;
+        } else if (name == "--bench") {
+            if (take("a scenario name")) o.bench = value;
+        } else if (name == "--window") {
+            if (take("a size like 1280x720")) {
+                auto x = value.find('x');
+                long w = 0, h = 0;
+                if (x == std::string::npos || !parse_long(value.substr(0, x), w) ||
+                    !parse_long(value.substr(x + 1), h) || w < 64 || h < 64 || w > 16384 ||
+                    h > 16384)
+                    r.error = "--window: '" + value + "' is not a size like 1280x720";
+                o.width = static_cast<int>(w);
+                o.height = static_cast<int>(h);
+            }
+        } else if (name == "--ads") {
+            if (take("a spec")) o.ads = value;
+        } else {
+            r.error = "unknown option '" + name + "'";
+        }
+    }
+    if (!r.ok() || o.help) return r;
+
+    if (seconds_given && frames_given) r.error = "give --seconds or --frames, not both";
+    else if (!o.screenshot_file.empty() && !at_given) r.error = "--screenshot needs --at SECONDS";
+    else if (at_given && o.screenshot_file.empty()) r.error = "--at needs --screenshot FILE";
+    else if (!o.screenshot_file.empty() && (o.headless || !o.bench.empty()))
+        r.error = "--screenshot needs a window (drop --headless or --bench)";
+    else if (o.report_every > 0 && o.report_file.empty() && o.bench.empty())
+        r.error = "--report-every needs --report FILE";
+    else if (!o.bench.empty() && !o.scene.empty())
+        r.error = "--bench picks its own scene; drop --scene";
+    return r;
+}
+
+}  // namespace engine::runtime

@@ -1,0 +1,49 @@
+#pragma once
+// Run reports: frame timings gathered per frame, then written as JSON with the debug log and
+// the game's state snapshot. The layout:
+//   run:      frames, simulated_seconds (run time), game_seconds (scaled), wall_seconds,
+//             load_ms (scene load start to the end of its first frame),
+//             frame_ms {p50, p95, p99, max}, phase_ms {physics, animation, logic, render}
+//             each {p50, p99}, peak_rss_mb, seed, scene, mode ("headless" / "windowed"), and
+//             bench (the scenario name) for benchmark runs
+//   log:      the debug log's lines, oldest first; warnings start with "warning: "
+//   state:    state_snapshot() at the end of the run
+//   timeline: with --report-every only: [{t, frame, state}, ...]
+// Percentiles are nearest-rank over every frame after the first (the first is in load_ms).
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/engine.h"
+
+namespace engine::runtime {
+
+class RunRecorder {
+public:
+    // frame_ms is the whole frame's work (events, engine frame, present), without pacing.
+    void add_frame(double frame_ms, const FrameStats& phases);
+    void add_snapshot(double run_seconds, std::uint64_t frame, nlohmann::json state);
+    std::size_t frames() const { return frame_ms_.size(); }
+
+    double load_ms = 0;
+    double simulated_seconds = 0;
+    double wall_seconds = 0;
+    std::string scene, mode = "headless", bench;
+    int seed = 0;
+
+    nlohmann::json to_json() const;
+
+private:
+    std::vector<double> frame_ms_, physics_, animation_, logic_, render_;
+    nlohmann::json snapshots_ = nlohmann::json::array();
+};
+
+// Nearest-rank percentile (p in [0, 100]) of unsorted samples; 0 for none.
+double percentile(std::vector<double> samples, double p);
+// Peak resident memory of this process so far, in MiB.
+double peak_rss_mb();
+// Writes JSON to a file (pretty, 2 spaces); false and a message on failure.
+bool write_json(const std::string& path, const nlohmann::json& doc, std::string& error);
+
+}  // namespace engine::runtime
