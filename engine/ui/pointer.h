@@ -27,6 +27,9 @@ void pointer_up(int finger, Vec2 px);
 // (down then up at its centre). False when no such active, interactable button exists.
 bool click_by_name(const std::string& object_name);
 
+// The topmost receiver that would take a press at `px` now, or nullptr.
+PointerReceiver* receiver_at(Vec2 px);
+
 void set_screen_size(int width_px, int height_px);
 Vec2 screen_size();
 

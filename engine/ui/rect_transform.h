@@ -22,9 +22,21 @@ public:
     Vec2 pivot{0.5f, 0.5f};
     Vec2 anchored_position;  // pivot offset from the anchor reference point
     Vec2 size_delta{100, 100};
+    // Scale about the pivot (widget animations); 1 = as laid out.
+    Vec2 local_scale{1, 1};
 
     // This widget's rectangle on the screen, in real pixels.
     Rect screen_rect() const;
+    // The rectangle this one is laid out in: the parent's, or the whole screen under a canvas.
+    Rect parent_screen_rect() const;
 };
+
+namespace ui {
+// Reference pixels to real pixels: the geometric mean of the width and height ratios to
+// 1280 x 720, so a layout keeps its proportions on any aspect ratio.
+float scale_factor();
+inline constexpr float kReferenceWidth = 1280.0f;
+inline constexpr float kReferenceHeight = 720.0f;
+}  // namespace ui
 
 }  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+// The engine-wide renderer. install() registers it as a System: with a window it draws with
+// GL (3D view of every enabled camera in depth order, effects, debug lines, then the UI, then
+// presents); without one it is a null renderer that draws nothing. Game code never asks
+// which one runs.
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/math/vector.h"
+#include "engine/render/camera.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/effects.h"
+
+namespace engine {
+class Window;
+}
+
+namespace engine::render {
+
+struct RenderStats {
+    int draw_calls = 0;         // GL draw calls of the last frame (UI included)
+    int ui_draw_calls = 0;
+    int triangles = 0;
+    int renderers_visible = 0;  // mesh renderers that passed the frustum test
+    int renderers_culled = 0;
+    int static_batches_drawn = 0;
+};
+
+void install(Engine& engine, Window* window);
+// True when a GL renderer is installed in the current engine.
+bool has_gpu();
+const RenderStats& last_stats();
+
+// Lines drawn for this frame only, as pairs of world points (a, b, a, b...).
+void add_debug_lines(std::vector<Vec3> pairs, Color color);
+// Merges every enabled static MeshRenderer under `root` (itself included) into a few
+// meshes by texture and by 128 m cell; the originals stop drawing on their own. The batch
+// draws while `root` is active and disappears with it. Returns the number of batches made.
+int static_batch(GameObject& root);
+void clear_static_batches();
+
+namespace detail {
+struct DebugLines {
+    std::vector<Vec3> points;
+    std::vector<Color> colors;
+};
+DebugLines& debug_lines();
+struct StaticBatch {
+    Ref<GameObject> root;
+    MeshPtr mesh;
+    std::string texture;
+    Bounds bounds;
+};
+std::vector<StaticBatch>& static_batches();
+}  // namespace detail
+
+}  // namespace engine::render

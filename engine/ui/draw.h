@@ -1,0 +1,28 @@
+#pragma once
+// Turns the live widgets into Dear ImGui draw lists (the GL renderer draws those; headless
+// runs can build them too). Widget pixels are ours (origin bottom left); the draw lists use
+// ImGui's top-left origin.
+struct ImDrawData;
+struct ImDrawList;
+struct ImFont;
+
+namespace engine::ui {
+
+struct DrawStats {
+    int widgets_drawn = 0;
+    int vertices = 0;
+};
+
+// One UI frame: the widgets of every live canvas, then the inspector when it is open.
+ImDrawData* build_draw_data(int width_px, int height_px, float dt_seconds = 1.0f / 60.0f);
+// Only the widgets, appended to `list` (the benchmark measures this part).
+void draw_widgets(ImDrawList& list, int width_px, int height_px);
+const DrawStats& last_draw_stats();
+
+namespace detail {
+// Makes the ImGui context and fonts on first use and hands the renderer the UI builder.
+void ensure_overlay();
+ImFont* font(bool bold);
+}  // namespace detail
+
+}  // namespace engine::ui

@@ -1,0 +1,120 @@
+#include "engine/ui/inspector.h"
+
+#include <imgui.h>
+
+#include <map>
+
+#include "engine/core/engine.h"
+#include "engine/core/time.h"
+#include "engine/render/backend.h"
+#include "engine/render/renderer.h"
+
+namespace engine::render {
+namespace {
+std::map<std::string, bool>& overlays() {
+    static std::map<std::string, bool> o;
+    return o;
+}
+}  // namespace
+bool debug_overlay_enabled(const std::string& name) { return overlays()[name]; }
+void set_debug_overlay(const std::string& name, bool on) { overlays()[name] = on; }
+}  // namespace engine::render
+
+namespace engine::ui::inspector {
+
+namespace {
+bool g_open = false;
+Ref<GameObject> g_selected;
+
+void tree(GameObject& go) {
+    ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow;
+    if (go.transform().child_count() == 0) flags |= ImGuiTreeNodeFlags_Leaf;
+    if (g_selected.get() == &go) flags |= ImGuiTreeNodeFlags_Selected;
+    if (!go.active_in_hierarchy()) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(140, 140, 140, 255));
+    bool open = ImGui::TreeNodeEx(static_cast<void*>(&go), flags, "%s", go.name().c_str());
+    if (!go.active_in_hierarchy()) ImGui::PopStyleColor();
+    if (ImGui::IsItemClicked()) g_selected = &go;
+    if (open) {
+        for (Transform* c : go.transform().children()) tree(*c->game_object());
+        ImGui::TreePop();
+    }
+}
+}  // namespace
+
+void set_open(bool open) {
+#ifndef __ANDROID__
+    g_open = open;
+#else
+    (void)open;
+#endif
+}
+bool is_open() { return g_open; }
+void toggle() { set_open(!g_open); }
+
+void draw_if_open() {
+    if (!g_open) return;
+    Engine* eng = Engine::current_or_null();
+    if (!eng) return;
+    ImGui::SetNextWindowPos({10, 10}, ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize({420, 600}, ImGuiCond_FirstUseEver);
+    ImGui::Begin("Inspector");
+    const FrameStats& fs = eng->last_frame_stats();
+    ImGui::Text("frame %.2f ms  physics %.2f  anim %.2f  logic %.2f  render %.2f", fs.total_ms,
+                fs.physics_ms, fs.animation_ms, fs.logic_ms, fs.render_ms);
+    const render::RenderStats& rs = render::last_stats();
+    ImGui::Text("draw calls %d (ui %d)  triangles %d  visible %d  culled %d", rs.draw_calls,
+                rs.ui_draw_calls, rs.triangles, rs.renderers_visible, rs.renderers_culled);
+    float ts = time::time_scale();
+    if (ImGui::SliderFloat("time scale", &ts, 0.0f, 2.0f)) time::set_time_scale(ts);
+    // Overlays offered by other modules.
+    {
+        std::map<std::string, bool> copy;
+        for (const char* n : {"physics shapes", "navigation mesh"}) copy[n] = render::debug_overlay_enabled(n);
+        for (auto& [name, on] : copy) {
+            bool v = on;
+            if (ImGui::Checkbox(name.c_str(), &v)) render::set_debug_overlay(name, v);
+        }
+    }
+    if (ImGui::CollapsingHeader("Hierarchy", ImGuiTreeNodeFlags_DefaultOpen)) {
+        for (GameObject* root : eng->active_scene().root_objects())
+            if (!root->is_template()) tree(*root);
+    }
+    if (GameObject* sel = g_selected.get()) {
+        if (ImGui::CollapsingHeader("Components", ImGuiTreeNodeFlags_DefaultOpen)) {
+            bool active = sel->active_self();
+            if (ImGui::Checkbox("active", &active)) sel->set_active(active);
+            Vec3 p = sel->transform().position();
+            ImGui::Text("position %.2f %.2f %.2f  tag %s  layer %d", p.x, p.y, p.z, sel->tag().c_str(), sel->layer());
+            for (const auto& c : sel->components()) {
+                const TypeInfo& ti = c->type();
+                ImGui::PushID(c.get());
+                if (ImGui::TreeNodeEx(ti.name.c_str(), ImGuiTreeNodeFlags_DefaultOpen, "%s%s", ti.name.c_str(),
+                                      c->enabled() ? "" : " (disabled)")) {
+                    ti.for_each_field([&](const FieldInfo& f) {
+                        std::string v = f.show ? f.show(*c) : std::string("?");
+                        ImGui::Text("%s: %s", f.name.c_str(), v.c_str());
+                    });
+                    ImGui::TreePop();
+                }
+                ImGui::PopID();
+            }
+        }
+    }
+    ImGui::End();
+}
+
+void attach_to_window_events() {
+    render::detail::set_event_tap([](const SDL_Event& e) {
+        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F1 && !e.key.repeat) toggle();
+        if (!g_open || !ImGui::GetCurrentContext()) return;
+        ImGuiIO& io = ImGui::GetIO();
+        if (e.type == SDL_MOUSEMOTION) io.MousePos = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
+        if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+            int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+            io.MouseDown[b] = e.type == SDL_MOUSEBUTTONDOWN;
+        }
+        if (e.type == SDL_MOUSEWHEEL) io.MouseWheel += static_cast<float>(e.wheel.y);
+    });
+}
+
+}  // namespace engine::ui::inspector
