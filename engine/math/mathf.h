@@ -3,6 +3,7 @@
 // compares some results for exact equality (a lerp toward a target stops a few ulps short
 // and the game relies on it), so keep the arithmetic in float and written as it is here.
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <limits>
 
@@ -14,7 +15,11 @@ inline constexpr float kRad2Deg = 180.0f / kPi;
 inline constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 inline float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-inline int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+// Integer clamp; a template so that clamp(some_float, 0, 1) still picks the float one.
+template <std::integral T>
+constexpr T clamp(T v, T lo, T hi) {
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 inline float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 // a + (b - a) * t with t clamped to [0, 1]. Written exactly so: do not "improve" it.

@@ -168,7 +168,8 @@ inline Quat lerp(Quat a, Quat b, float t) {
 }
 
 // Turns from toward to by at most max_degrees. Returns `to` itself (bit-exact) once within
-// the step; a negative step turns away.
+// the step, and also once closer than angle() can resolve (about 0.16 degrees, where it
+// reads 0); a negative step turns away.
 inline Quat rotate_towards(Quat from, Quat to, float max_degrees) {
     float a = angle(from, to);
     if (a == 0.0f) return to;

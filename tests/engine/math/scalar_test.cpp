@@ -56,6 +56,8 @@ TEST(Scalar, ClampInverseLerpSmoothStepSignApproximately) {
     EXPECT_EQ(clamp(5.0f, 0.0f, 3.0f), 3.0f);
     EXPECT_EQ(clamp(-1.0f, 0.0f, 3.0f), 0.0f);
     EXPECT_EQ(clamp(7, 0, 3), 3);
+    EXPECT_EQ(clamp(5.5f, 0, 3), 3.0f);  // float value, int bounds: the float clamp
+    EXPECT_EQ(clamp(0.5f, 0, 1), 0.5f);
     EXPECT_EQ(clamp01(1.5f), 1.0f);
     EXPECT_EQ(inverse_lerp(10, 20, 15), 0.5f);
     EXPECT_EQ(inverse_lerp(10, 20, 25), 1.0f);
