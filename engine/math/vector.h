@@ -206,5 +206,11 @@ struct Color {
     static constexpr Color blue() { return {0, 0, 1, 1}; }
     static constexpr Color clear() { return {0, 0, 0, 0}; }
 };
+// Per channel a + (b - a) * t, t clamped to [0, 1].
+inline Color lerp(Color a, Color b, float t) {
+    t = clamp01(t);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t,
+            a.a + (b.a - a.a) * t};
+}
 
 }  // namespace engine

@@ -45,3 +45,10 @@ TEST(Vectors, ClampMagnitudeMinMax) {
     EXPECT_TRUE(max(Vec3{1, 5, -2}, Vec3{3, -1, -2}).exactly({3, 5, -2}));
     EXPECT_TRUE(min(Vec2{1, 5}, Vec2{3, -1}) == Vec2(1, -1));
 }
+
+TEST(Colors, LerpClampsT) {
+    Color a{0, 0.5f, 1, 1}, b{1, 0.5f, 0, 0};
+    EXPECT_EQ(lerp(a, b, 0.25f), (Color{0.25f, 0.5f, 0.75f, 0.75f}));
+    EXPECT_EQ(lerp(a, b, 2.0f), lerp(a, b, 1.0f));
+    EXPECT_EQ(lerp(a, b, -1.0f), a);
+}
