@@ -1,0 +1,598 @@
+#include "engine/navigation/nav_bake.h"
+
+#include <DetourAlloc.h>
+#include <DetourCommon.h>
+#include <DetourNavMeshBuilder.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace engine::navigation::detail {
+
+namespace {
+
+// Bump whenever the bake pipeline or the file layout changes: old caches then miss.
+constexpr std::uint32_t kFormatVersion = 3;
+constexpr std::uint32_t kMagic = 0x4e56434du;  // "NVCM"
+constexpr int kMaxLayersPerTile = 8;
+
+struct Fnv {
+    std::uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    }
+    template <class T>
+    void value(const T& v) { bytes(&v, sizeof v); }
+};
+
+// Everything one tile of the bake needs and produces.
+struct TileJob {
+    int tx = 0, ty = 0;
+    std::vector<int> tris;  // triangle indices touching the tile (walkable first)
+    int walkable_count = 0;
+    std::vector<std::vector<unsigned char>> layers;
+    std::vector<std::vector<unsigned char>> tiles;
+    bool failed = false;
+};
+
+struct Config {
+    rcConfig rc{};
+    float orig[3]{};
+    float tile_world = 0;
+    int walkable_climb_vx = 0;
+};
+
+std::vector<unsigned char> take(unsigned char* data, int size) {
+    std::vector<unsigned char> v(data, data + size);
+    dtFree(data);
+    return v;
+}
+
+// Mirrors what the tile cache does for a tile with no obstacle, so the tiles built here are the
+// ones it would rebuild.
+bool build_nav_tile(const dtTileCacheParams& tp, std::vector<unsigned char>& layer_data,
+                    std::vector<unsigned char>* out) {
+    dtTileCacheAlloc alloc;
+    RunLengthCompressor comp;
+    AreaFlagsProcess proc;
+    dtTileCacheLayer* layer = nullptr;
+    if (dtStatusFailed(dtDecompressTileCacheLayer(&alloc, &comp, layer_data.data(),
+                                                  static_cast<int>(layer_data.size()), &layer)))
+        return false;
+    const int climb_vx = static_cast<int>(tp.walkableClimb / tp.ch);
+    bool ok = false;
+    dtTileCacheContourSet* cset = nullptr;
+    dtTileCachePolyMesh* pmesh = nullptr;
+    do {
+        if (dtStatusFailed(dtBuildTileCacheRegions(&alloc, *layer, climb_vx))) break;
+        cset = dtAllocTileCacheContourSet(&alloc);
+        if (!cset || dtStatusFailed(dtBuildTileCacheContours(&alloc, *layer, climb_vx,
+                                                             tp.maxSimplificationError, *cset)))
+            break;
+        pmesh = dtAllocTileCachePolyMesh(&alloc);
+        if (!pmesh || dtStatusFailed(dtBuildTileCachePolyMesh(&alloc, *cset, *pmesh))) break;
+        ok = true;
+        if (pmesh->npolys == 0) break;  // empty tile: nothing to add
+        dtNavMeshCreateParams params;
+        std::memset(&params, 0, sizeof params);
+        params.verts = pmesh->verts;
+        params.vertCount = pmesh->nverts;
+        params.polys = pmesh->polys;
+        params.polyAreas = pmesh->areas;
+        params.polyFlags = pmesh->flags;
+        params.polyCount = pmesh->npolys;
+        params.nvp = DT_VERTS_PER_POLYGON;
+        params.walkableHeight = tp.walkableHeight;
+        params.walkableRadius = tp.walkableRadius;
+        params.walkableClimb = tp.walkableClimb;
+        params.tileX = layer->header->tx;
+        params.tileY = layer->header->ty;
+        params.tileLayer = layer->header->tlayer;
+        params.cs = tp.cs;
+        params.ch = tp.ch;
+        params.buildBvTree = false;
+        dtVcopy(params.bmin, layer->header->bmin);
+        dtVcopy(params.bmax, layer->header->bmax);
+        proc.process(&params, pmesh->areas, pmesh->flags);
+        unsigned char* nav = nullptr;
+        int nav_size = 0;
+        if (!dtCreateNavMeshData(&params, &nav, &nav_size)) {
+            ok = false;
+            break;
+        }
+        *out = take(nav, nav_size);
+    } while (false);
+    dtFreeTileCachePolyMesh(&alloc, pmesh);
+    dtFreeTileCacheContourSet(&alloc, cset);
+    dtFreeTileCacheLayer(&alloc, layer);
+    return ok;
+}
+
+void bake_tile(const BakeGeometry& g, const std::vector<std::uint8_t>& tri_area,
+               const Config& c, const dtTileCacheParams& tp, TileJob& job) {
+    rcConfig cfg = c.rc;
+    cfg.bmin[0] = c.orig[0] + job.tx * c.tile_world - cfg.borderSize * cfg.cs;
+    cfg.bmin[2] = c.orig[2] + job.ty * c.tile_world - cfg.borderSize * cfg.cs;
+    cfg.bmax[0] = c.orig[0] + (job.tx + 1) * c.tile_world + cfg.borderSize * cfg.cs;
+    cfg.bmax[2] = c.orig[2] + (job.ty + 1) * c.tile_world + cfg.borderSize * cfg.cs;
+
+    rcContext ctx(false);
+    rcHeightfield* hf = rcAllocHeightfield();
+    rcCompactHeightfield* chf = nullptr;
+    rcHeightfieldLayerSet* lset = nullptr;
+    std::vector<unsigned char> areas(job.tris.size());
+    std::vector<int> idx(job.tris.size() * 3);
+    for (std::size_t i = 0; i < job.tris.size(); ++i) {
+        const int t = job.tris[i];
+        areas[i] = tri_area[t];
+        for (int k = 0; k < 3; ++k) idx[i * 3 + k] = g.tris[t * 3 + k];
+    }
+    const int nverts = static_cast<int>(g.verts.size() / 3);
+    do {
+        if (!hf || !rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
+                                        cfg.cs, cfg.ch)) {
+            job.failed = true;
+            break;
+        }
+        // Walkable surfaces first, blockers after: a blocker span merged onto the floor keeps
+        // its null area only when it comes second.
+        const int nw = job.walkable_count;
+        const int nb = static_cast<int>(job.tris.size()) - nw;
+        if (nw > 0 && !rcRasterizeTriangles(&ctx, g.verts.data(), nverts, idx.data(),
+                                            areas.data(), nw, *hf, cfg.walkableClimb)) {
+            job.failed = true;
+            break;
+        }
+        if (nb > 0 && !rcRasterizeTriangles(&ctx, g.verts.data(), nverts, idx.data() + nw * 3,
+                                            areas.data() + nw, nb, *hf, cfg.walkableClimb)) {
+            job.failed = true;
+            break;
+        }
+        rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
+        rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
+        rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
+        chf = rcAllocCompactHeightfield();
+        if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf,
+                                               *chf)) {
+            job.failed = true;
+            break;
+        }
+        if (chf->spanCount == 0) break;  // nothing walkable here
+        if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) {
+            job.failed = true;
+            break;
+        }
+        lset = rcAllocHeightfieldLayerSet();
+        if (!lset || !rcBuildHeightfieldLayers(&ctx, *chf, cfg.borderSize, cfg.walkableHeight,
+                                               *lset)) {
+            job.failed = true;
+            break;
+        }
+        RunLengthCompressor comp;
+        for (int i = 0; i < std::min(lset->nlayers, kMaxLayersPerTile); ++i) {
+            const rcHeightfieldLayer& l = lset->layers[i];
+            dtTileCacheLayerHeader header;
+            std::memset(&header, 0, sizeof header);
+            header.magic = DT_TILECACHE_MAGIC;
+            header.version = DT_TILECACHE_VERSION;
+            header.tx = job.tx;
+            header.ty = job.ty;
+            header.tlayer = i;
+            dtVcopy(header.bmin, l.bmin);
+            dtVcopy(header.bmax, l.bmax);
+            header.width = static_cast<unsigned char>(l.width);
+            header.height = static_cast<unsigned char>(l.height);
+            header.minx = static_cast<unsigned char>(l.minx);
+            header.maxx = static_cast<unsigned char>(l.maxx);
+            header.miny = static_cast<unsigned char>(l.miny);
+            header.maxy = static_cast<unsigned char>(l.maxy);
+            header.hmin = static_cast<unsigned short>(l.hmin);
+            header.hmax = static_cast<unsigned short>(l.hmax);
+            unsigned char* data = nullptr;
+            int size = 0;
+            if (dtStatusFailed(dtBuildTileCacheLayer(&comp, &header, l.heights, l.areas, l.cons,
+                                                     &data, &size))) {
+                job.failed = true;
+                break;
+            }
+            job.layers.push_back(take(data, size));
+            std::vector<unsigned char> nav;
+            if (!build_nav_tile(tp, job.layers.back(), &nav)) {
+                job.failed = true;
+                break;
+            }
+            if (!nav.empty()) job.tiles.push_back(std::move(nav));
+        }
+    } while (false);
+    rcFreeHeightfieldLayerSet(lset);
+    rcFreeCompactHeightfield(chf);
+    rcFreeHeightField(hf);
+}
+
+void put_u32(std::vector<unsigned char>& b, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+void put_u64(std::vector<unsigned char>& b, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+void put_bytes(std::vector<unsigned char>& b, const void* p, std::size_t n) {
+    const auto* c = static_cast<const unsigned char*>(p);
+    b.insert(b.end(), c, c + n);
+}
+
+struct Reader {
+    const std::vector<unsigned char>& b;
+    std::size_t at = 0;
+    std::size_t end;
+    bool ok = true;
+    bool need(std::size_t n) {
+        if (!ok || end - at < n) ok = false;
+        return ok;
+    }
+    std::uint32_t u32() {
+        if (!need(4)) return 0;
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i) v |= std::uint32_t(b[at + i]) << (8 * i);
+        at += 4;
+        return v;
+    }
+    std::uint64_t u64() {
+        if (!need(8)) return 0;
+        std::uint64_t v = 0;
+        for (int i = 0; i < 8; ++i) v |= std::uint64_t(b[at + i]) << (8 * i);
+        at += 8;
+        return v;
+    }
+    void raw(void* p, std::size_t n) {
+        if (!need(n)) return;
+        std::memcpy(p, b.data() + at, n);
+        at += n;
+    }
+    bool blobs(std::uint32_t count, std::vector<std::vector<unsigned char>>& out) {
+        out.clear();
+        for (std::uint32_t i = 0; i < count && ok; ++i) {
+            const std::uint32_t n = u32();
+            if (n == 0 || !need(n)) return ok = false;
+            out.emplace_back(b.begin() + static_cast<std::ptrdiff_t>(at),
+                             b.begin() + static_cast<std::ptrdiff_t>(at + n));
+            at += n;
+        }
+        return ok;
+    }
+};
+
+}  // namespace
+
+bool BakeGeometry::has_walkable() const {
+    for (std::size_t i = 0; i < blocker.size(); ++i)
+        if (!blocker[i]) return true;
+    return false;
+}
+
+std::uint64_t hash_input(const BakeGeometry& g, const NavMeshSettings& s) {
+    Fnv f;
+    f.value(kFormatVersion);
+    f.value(s.cell_size);
+    f.value(s.cell_height);
+    f.value(s.agent_radius);
+    f.value(s.agent_height);
+    f.value(s.agent_max_climb);
+    f.value(s.agent_max_slope);
+    f.value(s.tile_size);
+    f.value(s.max_edge_length);
+    f.value(s.max_simplification_error);
+    f.value(s.min_region_size);
+    f.value(s.merge_region_size);
+    f.value(s.max_obstacles);
+    const std::uint64_t nv = g.verts.size(), nt = g.tris.size();
+    f.value(nv);
+    f.bytes(g.verts.data(), g.verts.size() * sizeof(float));
+    f.value(nt);
+    f.bytes(g.tris.data(), g.tris.size() * sizeof(int));
+    f.bytes(g.areas.data(), g.areas.size());
+    f.bytes(g.blocker.data(), g.blocker.size());
+    return f.h;
+}
+
+bool bake_mesh(const BakeGeometry& g, const NavMeshSettings& s, BakedMesh* out) {
+    const int ntris = static_cast<int>(g.tris.size() / 3);
+    if (ntris == 0 || !g.has_walkable() || s.cell_size <= 0 || s.cell_height <= 0 ||
+        s.tile_size < 8)
+        return false;
+    // Bounds: x/z of the walkable surfaces, y of everything.
+    float bmin[3] = {1e30f, 1e30f, 1e30f}, bmax[3] = {-1e30f, -1e30f, -1e30f};
+    for (int t = 0; t < ntris; ++t)
+        for (int k = 0; k < 3; ++k) {
+            const float* v = &g.verts[g.tris[t * 3 + k] * 3];
+            bmin[1] = std::min(bmin[1], v[1]);
+            bmax[1] = std::max(bmax[1], v[1]);
+            if (g.blocker[t]) continue;
+            bmin[0] = std::min(bmin[0], v[0]);
+            bmin[2] = std::min(bmin[2], v[2]);
+            bmax[0] = std::max(bmax[0], v[0]);
+            bmax[2] = std::max(bmax[2], v[2]);
+        }
+    bmax[1] += s.agent_height;
+
+    Config c;
+    rcConfig& cfg = c.rc;
+    cfg.cs = s.cell_size;
+    cfg.ch = s.cell_height;
+    cfg.walkableSlopeAngle = s.agent_max_slope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agent_height / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agent_max_climb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agent_radius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(s.max_edge_length / cfg.cs);
+    cfg.maxSimplificationError = s.max_simplification_error;
+    cfg.minRegionArea = static_cast<int>(s.min_region_size * s.min_region_size);
+    cfg.mergeRegionArea = static_cast<int>(s.merge_region_size * s.merge_region_size);
+    cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+    cfg.tileSize = s.tile_size;
+    cfg.borderSize = cfg.walkableRadius + 3;
+    cfg.width = cfg.tileSize + cfg.borderSize * 2;
+    cfg.height = cfg.tileSize + cfg.borderSize * 2;
+    if (cfg.width > 255) return false;  // layer headers hold the size in a byte
+    cfg.bmin[1] = bmin[1];
+    cfg.bmax[1] = bmax[1];
+    c.orig[0] = bmin[0];
+    c.orig[1] = bmin[1];
+    c.orig[2] = bmin[2];
+    c.tile_world = cfg.tileSize * cfg.cs;
+    const int tw = std::max(1, static_cast<int>(std::ceil((bmax[0] - bmin[0]) / c.tile_world)));
+    const int th = std::max(1, static_cast<int>(std::ceil((bmax[2] - bmin[2]) / c.tile_world)));
+
+    dtTileCacheParams& tp = out->cache_params;
+    std::memset(&tp, 0, sizeof tp);
+    dtVcopy(tp.orig, c.orig);
+    tp.cs = cfg.cs;
+    tp.ch = cfg.ch;
+    tp.width = cfg.tileSize;
+    tp.height = cfg.tileSize;
+    tp.walkableHeight = s.agent_height;
+    tp.walkableRadius = s.agent_radius;
+    tp.walkableClimb = s.agent_max_climb;
+    tp.maxSimplificationError = s.max_simplification_error;
+    tp.maxObstacles = std::max(1, s.max_obstacles);
+
+    // Per-triangle area: the source's area where the slope allows walking, else not walkable.
+    std::vector<std::uint8_t> tri_area(ntris, 0);
+    {
+        std::vector<unsigned char> walk(ntris, 0);
+        rcContext ctx(false);
+        rcMarkWalkableTriangles(&ctx, s.agent_max_slope, g.verts.data(),
+                                static_cast<int>(g.verts.size() / 3), g.tris.data(), ntris,
+                                walk.data());
+        for (int t = 0; t < ntris; ++t)
+            tri_area[t] = (!g.blocker[t] && walk[t]) ? g.areas[t] : RC_NULL_AREA;
+    }
+
+    // Bucket triangles by the tiles (with border) they touch.
+    std::vector<TileJob> jobs(static_cast<std::size_t>(tw) * th);
+    for (int y = 0; y < th; ++y)
+        for (int x = 0; x < tw; ++x) {
+            jobs[y * tw + x].tx = x;
+            jobs[y * tw + x].ty = y;
+        }
+    const float border = cfg.borderSize * cfg.cs;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int t = 0; t < ntris; ++t) {
+            if ((g.blocker[t] != 0) != (pass == 1)) continue;
+            float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+            for (int k = 0; k < 3; ++k) {
+                const float* v = &g.verts[g.tris[t * 3 + k] * 3];
+                lo[0] = std::min(lo[0], v[0]);
+                hi[0] = std::max(hi[0], v[0]);
+                lo[1] = std::min(lo[1], v[2]);
+                hi[1] = std::max(hi[1], v[2]);
+            }
+            const int x0 = std::max(0, static_cast<int>(std::floor((lo[0] - border - c.orig[0]) / c.tile_world)));
+            const int x1 = std::min(tw - 1, static_cast<int>(std::floor((hi[0] + border - c.orig[0]) / c.tile_world)));
+            const int y0 = std::max(0, static_cast<int>(std::floor((lo[1] - border - c.orig[2]) / c.tile_world)));
+            const int y1 = std::min(th - 1, static_cast<int>(std::floor((hi[1] + border - c.orig[2]) / c.tile_world)));
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    TileJob& j = jobs[y * tw + x];
+                    j.tris.push_back(t);
+                    if (pass == 0) ++j.walkable_count;
+                }
+        }
+
+    int threads = s.bake_threads > 0 ? s.bake_threads
+                                     : static_cast<int>(std::thread::hardware_concurrency());
+    threads = std::clamp(threads, 1, static_cast<int>(jobs.size()));
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+            if (jobs[i].walkable_count > 0) bake_tile(g, tri_area, c, tp, jobs[i]);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int i = 1; i < threads; ++i) pool.emplace_back(worker);
+    worker();
+    for (auto& t : pool) t.join();
+
+    out->layers.clear();
+    out->tiles.clear();
+    for (TileJob& j : jobs) {
+        if (j.failed) return false;
+        for (auto& l : j.layers) out->layers.push_back(std::move(l));
+        for (auto& t : j.tiles) out->tiles.push_back(std::move(t));
+    }
+    if (out->tiles.empty()) return false;
+    tp.maxTiles = static_cast<int>(dtNextPow2(static_cast<unsigned>(out->layers.size())));
+
+    dtNavMeshParams& mp = out->mesh_params;
+    std::memset(&mp, 0, sizeof mp);
+    dtVcopy(mp.orig, c.orig);
+    mp.tileWidth = c.tile_world;
+    mp.tileHeight = c.tile_world;
+    const int tile_bits = std::min(static_cast<int>(dtIlog2(static_cast<unsigned>(tp.maxTiles))), 14);
+    mp.maxTiles = 1 << tile_bits;
+    mp.maxPolys = 1 << (22 - tile_bits);
+    return true;
+}
+
+std::vector<unsigned char> serialize(const BakedMesh& m, std::uint64_t hash) {
+    std::vector<unsigned char> b;
+    std::size_t total = 64 + sizeof m.cache_params + sizeof m.mesh_params;
+    for (const auto& l : m.layers) total += 4 + l.size();
+    for (const auto& t : m.tiles) total += 4 + t.size();
+    b.reserve(total);
+    put_u32(b, kMagic);
+    put_u32(b, kFormatVersion);
+    put_u64(b, hash);
+    put_u32(b, sizeof m.cache_params);
+    put_bytes(b, &m.cache_params, sizeof m.cache_params);
+    put_u32(b, sizeof m.mesh_params);
+    put_bytes(b, &m.mesh_params, sizeof m.mesh_params);
+    put_u32(b, static_cast<std::uint32_t>(m.layers.size()));
+    put_u32(b, static_cast<std::uint32_t>(m.tiles.size()));
+    for (const auto& l : m.layers) {
+        put_u32(b, static_cast<std::uint32_t>(l.size()));
+        put_bytes(b, l.data(), l.size());
+    }
+    for (const auto& t : m.tiles) {
+        put_u32(b, static_cast<std::uint32_t>(t.size()));
+        put_bytes(b, t.data(), t.size());
+    }
+    Fnv f;
+    f.bytes(b.data(), b.size());
+    put_u64(b, f.h);
+    return b;
+}
+
+bool deserialize(const std::vector<unsigned char>& bytes, std::uint64_t hash, BakedMesh* out) {
+    if (bytes.size() < 8) return false;
+    Reader r{bytes, 0, bytes.size() - 8};
+    // The checksum covers everything before it: test it first so nothing below reads garbage
+    // that merely happens to fit.
+    Fnv f;
+    f.bytes(bytes.data(), bytes.size() - 8);
+    {
+        Reader tail{bytes, bytes.size() - 8, bytes.size()};
+        if (tail.u64() != f.h) return false;
+    }
+    if (r.u32() != kMagic || r.u32() != kFormatVersion || r.u64() != hash) return false;
+    if (r.u32() != sizeof out->cache_params) return false;
+    r.raw(&out->cache_params, sizeof out->cache_params);
+    if (r.u32() != sizeof out->mesh_params) return false;
+    r.raw(&out->mesh_params, sizeof out->mesh_params);
+    const std::uint32_t nl = r.u32(), nt = r.u32();
+    if (!r.ok || nl == 0 || nt == 0 || nl > (1u << 22) || nt > nl) return false;
+    if (!r.blobs(nl, out->layers) || !r.blobs(nt, out->tiles)) return false;
+    return r.ok && r.at == r.end;
+}
+
+bool read_file(const std::string& path, std::vector<unsigned char>* out) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff n = in.tellg();
+    if (n <= 0) return false;
+    out->resize(static_cast<std::size_t>(n));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(out->data()), n);
+    return static_cast<bool>(in);
+}
+
+bool write_file_atomic(const std::string& path, const std::vector<unsigned char>& bytes) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    const std::string tmp = path + ".tmp";
+    {
+        std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
+        if (!o) return false;
+        o.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!o) return false;
+    }
+    fs::rename(tmp, path, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+// Runs: a control byte n < 128 is followed by n + 1 literal bytes; n >= 128 repeats the next
+// byte n - 125 times (3 to 130).
+int RunLengthCompressor::maxCompressedSize(const int bufferSize) {
+    return bufferSize + bufferSize / 128 + 16;
+}
+
+dtStatus RunLengthCompressor::compress(const unsigned char* buffer, const int bufferSize,
+                                       unsigned char* compressed, const int maxCompressedSize,
+                                       int* compressedSize) {
+    int o = 0, i = 0;
+    auto room = [&](int n) { return o + n <= maxCompressedSize; };
+    while (i < bufferSize) {
+        int run = 1;
+        while (i + run < bufferSize && run < 130 && buffer[i + run] == buffer[i]) ++run;
+        if (run >= 3) {
+            if (!room(2)) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+            compressed[o++] = static_cast<unsigned char>(run + 125);
+            compressed[o++] = buffer[i];
+            i += run;
+            continue;
+        }
+        // Literals up to the next run of three.
+        int lit = 0;
+        while (i + lit < bufferSize && lit < 128) {
+            const int j = i + lit;
+            if (j + 2 < bufferSize && buffer[j] == buffer[j + 1] && buffer[j] == buffer[j + 2]) break;
+            ++lit;
+        }
+        if (!room(1 + lit)) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+        compressed[o++] = static_cast<unsigned char>(lit - 1);
+        std::memcpy(compressed + o, buffer + i, static_cast<std::size_t>(lit));
+        o += lit;
+        i += lit;
+    }
+    *compressedSize = o;
+    return DT_SUCCESS;
+}
+
+dtStatus RunLengthCompressor::decompress(const unsigned char* compressed, const int compressedSize,
+                                         unsigned char* buffer, const int maxBufferSize,
+                                         int* bufferSize) {
+    int o = 0, i = 0;
+    while (i < compressedSize) {
+        const int ctl = compressed[i++];
+        if (ctl < 128) {
+            const int n = ctl + 1;
+            if (i + n > compressedSize || o + n > maxBufferSize) return DT_FAILURE | DT_INVALID_PARAM;
+            std::memcpy(buffer + o, compressed + i, static_cast<std::size_t>(n));
+            i += n;
+            o += n;
+        } else {
+            const int n = ctl - 125;
+            if (i >= compressedSize || o + n > maxBufferSize) return DT_FAILURE | DT_INVALID_PARAM;
+            std::memset(buffer + o, compressed[i++], static_cast<std::size_t>(n));
+            o += n;
+        }
+    }
+    *bufferSize = o;
+    return DT_SUCCESS;
+}
+
+void AreaFlagsProcess::process(dtNavMeshCreateParams* params, unsigned char* polyAreas,
+                               unsigned short* polyFlags) {
+    for (int i = 0; i < params->polyCount; ++i) {
+        const unsigned a = polyAreas[i];
+        polyFlags[i] = (a >= 1 && a <= static_cast<unsigned>(kMaxAreaId))
+                           ? static_cast<unsigned short>(1u << a)
+                           : 0;
+    }
+}
+
+}  // namespace engine::navigation::detail

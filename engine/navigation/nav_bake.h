@@ -1,0 +1,61 @@
+#pragma once
+// Internal to the navigation module: the Recast bake, the cache file format and the pieces of
+// DetourTileCache set-up shared by baking, loading and carving.
+#include <DetourNavMesh.h>
+#include <DetourTileCache.h>
+#include <DetourTileCacheBuilder.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/navigation/navigation.h"
+
+namespace engine::navigation::detail {
+
+// World-space bake input. Triangles with blocker[t] set are rasterised after every walkable one
+// and never become floor.
+struct BakeGeometry {
+    std::vector<float> verts;          // x, y, z per vertex
+    std::vector<int> tris;             // three indices per triangle
+    std::vector<std::uint8_t> areas;   // NavArea id per triangle
+    std::vector<std::uint8_t> blocker; // 1 per blocker triangle
+    bool has_walkable() const;
+};
+
+// What a bake produces and the cache stores: tile-cache layers (compressed) and the Detour tiles
+// built from them with no obstacle, plus the parameters both were made with.
+struct BakedMesh {
+    dtTileCacheParams cache_params{};
+    dtNavMeshParams mesh_params{};
+    std::vector<std::vector<unsigned char>> layers;
+    std::vector<std::vector<unsigned char>> tiles;
+};
+
+std::uint64_t hash_input(const BakeGeometry& g, const NavMeshSettings& s);
+bool bake_mesh(const BakeGeometry& g, const NavMeshSettings& s, BakedMesh* out);
+
+std::vector<unsigned char> serialize(const BakedMesh& m, std::uint64_t hash);
+// Strict: every count and length is checked against the bytes left, the hash must match and
+// the trailing checksum must agree. False leaves `out` unspecified.
+bool deserialize(const std::vector<unsigned char>& bytes, std::uint64_t hash, BakedMesh* out);
+
+bool read_file(const std::string& path, std::vector<unsigned char>* out);
+bool write_file_atomic(const std::string& path, const std::vector<unsigned char>& bytes);
+
+// Run-length coder for tile-cache layers: a flat city's layers are long runs of one value.
+struct RunLengthCompressor : dtTileCacheCompressor {
+    int maxCompressedSize(const int bufferSize) override;
+    dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
+                      const int maxCompressedSize, int* compressedSize) override;
+    dtStatus decompress(const unsigned char* compressed, const int compressedSize,
+                        unsigned char* buffer, const int maxBufferSize, int* bufferSize) override;
+};
+
+// Polygon flags carry the area bit, so query filters select areas by flag.
+struct AreaFlagsProcess : dtTileCacheMeshProcess {
+    void process(dtNavMeshCreateParams* params, unsigned char* polyAreas,
+                 unsigned short* polyFlags) override;
+};
+
+}  // namespace engine::navigation::detail
