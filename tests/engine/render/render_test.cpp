@@ -1,0 +1,156 @@
+// Draws a small scene through the real window and GL path (desktop 3.3 and ES 3.0) and checks
+// the screenshot's pixels.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdlib>
+#include <cstdio>
+#include <filesystem>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
+#include "engine/ui/widgets.h"
+
+using namespace engine;
+
+namespace {
+
+struct Pixels {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgba;  // top-down rows as stored in the PNG
+    // x, y in our screen convention: pixels from the bottom left.
+    Color at(int x, int y) const {
+        const unsigned char* p = &rgba[(static_cast<std::size_t>(h - 1 - y) * w + x) * 4];
+        return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+    }
+};
+
+bool near(Color a, Color b, float tol = 0.08f) {
+    return std::fabs(a.r - b.r) < tol && std::fabs(a.g - b.g) < tol && std::fabs(a.b - b.b) < tol;
+}
+
+GameObject* widget(const char* name, Transform* parent, Vec2 pos, Vec2 size) {
+    GameObject* go = GameObject::create(name);
+    go->transform().set_parent(parent, false);
+    auto* rt = go->add_component<RectTransform>();
+    rt->anchor_min = rt->anchor_max = {0, 0};
+    rt->pivot = {0, 0};
+    rt->anchored_position = pos;
+    rt->size_delta = size;
+    return go;
+}
+
+class RenderScene : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RenderScene, ScreenshotShowsBoxesPanelTextFillAndOnlyActiveButton) {
+    const bool gles = GetParam();
+    const bool required = std::getenv("NIMBUS_REQUIRE_DISPLAY") && std::string(std::getenv("NIMBUS_REQUIRE_DISPLAY")) == "1";
+    std::string error;
+    WindowConfig cfg;
+    cfg.gles = gles;
+    cfg.hidden = true;
+    std::unique_ptr<Window> window;
+    if (std::getenv("DISPLAY")) window = Window::open(cfg, &error);
+    else error = "DISPLAY is not set";
+    if (!window) {
+        if (required) FAIL() << "no display although one is required: " << error;
+        GTEST_SKIP() << "no display: " << error;
+    }
+    ASSERT_EQ(window->width(), 1280);
+    ASSERT_EQ(window->height(), 720);
+    {
+        Engine eng;
+        render::install(eng, window.get());
+
+        GameObject* cam_go = GameObject::create("Camera");
+        cam_go->set_tag("MainCamera");
+        auto* cam = cam_go->add_component<Camera>();
+        cam->background = {0.1f, 0.2f, 0.6f, 1};
+        cam_go->transform().set_position({0, 3, -10});
+        cam_go->transform().look_at({0, 0, 0});
+
+        GameObject* sun = GameObject::create("Sun");
+        sun->add_component<Light>()->intensity = 1.0f;
+        sun->transform().set_rotation(Quat::euler(50, 30, 0));
+
+        for (int i = -1; i <= 1; ++i) {
+            GameObject* b = GameObject::create("Box");
+            auto* mr = b->add_component<MeshRenderer>();
+            mr->mesh = meshes::unit_box();
+            mr->material.color = {0.9f, 0.1f, 0.1f, 1};
+            b->transform().set_position({i * 2.0f, 0, 0});
+        }
+
+        GameObject* canvas = GameObject::create("Canvas");
+        canvas->add_component<Canvas>();
+        canvas->add_component<RectTransform>();
+        Transform* root = &canvas->transform();
+
+        GameObject* panel = widget("Panel", root, {40, 40}, {400, 200});
+        panel->add_component<Image>()->color = {0.2f, 0.2f, 0.2f, 1};
+        GameObject* label = widget("Label", &panel->transform(), {20, 120}, {360, 60});
+        auto* text = label->add_component<Text>();
+        text->text = "NIMBUS 1234";
+        text->font_size = 40;
+        text->color = Color::white();
+
+        GameObject* bar = widget("Bar", root, {800, 600}, {400, 60});
+        auto* img = bar->add_component<Image>();
+        img->color = {0.1f, 0.9f, 0.1f, 1};
+        img->image_type = ImageType::Filled;
+        img->set_fill_amount(0.5f);
+
+        GameObject* on = widget("On", root, {800, 60}, {160, 80});
+        on->add_component<Image>()->color = {1, 1, 0, 1};
+        on->add_component<Button>();
+        GameObject* off = widget("Off", root, {1000, 60}, {160, 80});
+        off->add_component<Image>()->color = {1, 0, 1, 1};
+        off->add_component<Button>();
+        off->set_active(false);
+
+        eng.run_frames(3);
+        EXPECT_GT(render::last_stats().draw_calls, 1);
+        EXPECT_GT(render::last_stats().ui_draw_calls, 0);
+        EXPECT_EQ(render::last_stats().renderers_visible, 3);
+
+        auto path = std::filesystem::temp_directory_path() / (gles ? "nimbus_render_es.png" : "nimbus_render_gl.png");
+        ASSERT_TRUE(window->save_screenshot(path.string()));
+        Pixels px;
+        int n = 0;
+        unsigned char* data = stbi_load(path.string().c_str(), &px.w, &px.h, &n, 4);
+        ASSERT_NE(data, nullptr);
+        px.rgba.assign(data, data + static_cast<std::size_t>(px.w) * px.h * 4);
+        stbi_image_free(data);
+        std::filesystem::remove(path);
+        ASSERT_EQ(px.w, 1280);
+        ASSERT_EQ(px.h, 720);
+
+        const Color sky = cam->background;
+        // The middle box sits in the screen centre and is lit red.
+        Color mid = px.at(640, 360);
+        EXPECT_GT(mid.r, 0.3f);
+        EXPECT_LT(mid.g, 0.15f);
+        EXPECT_TRUE(near(px.at(20, 700), sky));
+        // Fill 0.5 of a bar from x = 800 to 1200: green up to 1000, sky after.
+        EXPECT_TRUE(near(px.at(820, 630), {0.1f, 0.9f, 0.1f, 1}));
+        EXPECT_TRUE(near(px.at(990, 630), {0.1f, 0.9f, 0.1f, 1}));
+        EXPECT_TRUE(near(px.at(1010, 630), sky));
+        EXPECT_TRUE(near(px.at(1180, 630), sky));
+        // The panel shows, and its text area holds light glyph pixels.
+        EXPECT_TRUE(near(px.at(50, 50), {0.2f, 0.2f, 0.2f, 1}));
+        int bright = 0;
+        for (int y = 160; y < 220; ++y)
+            for (int x = 60; x < 420; ++x) bright += px.at(x, y).r > 0.7f;
+        EXPECT_GT(bright, 300);
+        // Active button drawn; the inactive one absent (sky shows through).
+        EXPECT_TRUE(near(px.at(880, 100), {1, 1, 0, 1}));
+        EXPECT_TRUE(near(px.at(1080, 100), sky));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RenderScene, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? std::string("GLES30") : std::string("GL33"); });
+
+}  // namespace
