@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
-#include <tuple>
 
 #include "content/city/rng.h"
 
@@ -299,7 +297,8 @@ struct Generator {
                     bd.block = bi;
                     bd.window_style = (style_base + rng.range(0, 3)) % int(L.window_styles.size());
                     const WindowPattern& w = L.window_styles[bd.window_style];
-                    float t = (0.15f + 0.85f * std::pow(central, 1.5f)) * rng.uniform(0.35f, 1.0f);
+                    float t = (0.1f + 0.9f * std::pow(central, 1.5f)) * rng.uniform(0.35f, 1.0f);
+                    if (rng.chance(0.15f)) t *= 0.2f;  // low-rise: shops, garages
                     float h = p.min_building_height + (p.max_building_height - p.min_building_height) * t;
                     bd.floors = std::max(2, int(std::lround(h / w.floor_height)));
                     float height = float(bd.floors) * w.floor_height;
@@ -458,39 +457,34 @@ struct Generator {
 
     void lanes() {
         int lanes = p.lanes_per_direction;
-        // Which (road, segment, direction, lane) stretches some loop already drives.
-        std::map<std::tuple<bool, int, int, int, int>, bool> covered;
-        for (int s = 0; s <= nz; ++s)
-            for (int i = 0; i < nx; ++i)
-                for (int sg : {-1, 1})
-                    for (int k = 0; k < lanes; ++k) covered[{true, s, i, sg, k}] = false;
-        for (int r = 0; r <= nx; ++r)
-            for (int j = 0; j < nz; ++j)
-                for (int sg : {-1, 1})
-                    for (int k = 0; k < lanes; ++k) covered[{false, r, j, sg, k}] = false;
+        // One flag per stretch of lane: (road, block span, direction, lane).
+        auto key = [&](bool along_x, int line, int seg, int sign, int lane) {
+            int base = along_x ? 0 : (nz + 1) * nx * 2 * lanes;
+            int per_line = along_x ? nx : nz;
+            return base + ((line * per_line + seg) * 2 + (sign > 0 ? 1 : 0)) * lanes + lane;
+        };
+        std::vector<char> covered(size_t((nz + 1) * nx + (nx + 1) * nz) * 2 * size_t(lanes), 0);
         // The stretches a loop drives: the south edge runs -X with the rectangle on the
         // right (+X otherwise), the west edge +Z (-Z otherwise), north and east the reverse.
-        auto keys = [&](int i0, int j0, int i1, int j1, bool on_right, int lane) {
-            std::vector<std::tuple<bool, int, int, int, int>> out;
+        auto for_keys = [&](int i0, int j0, int i1, int j1, bool on_right, int lane, auto&& f) {
             int south = on_right ? -1 : 1, west = on_right ? 1 : -1;
             for (int i = i0; i <= i1; ++i) {
-                out.push_back({true, j0, i, south, lane});
-                out.push_back({true, j1 + 1, i, -south, lane});
+                f(key(true, j0, i, south, lane));
+                f(key(true, j1 + 1, i, -south, lane));
             }
             for (int j = j0; j <= j1; ++j) {
-                out.push_back({false, i0, j, west, lane});
-                out.push_back({false, i1 + 1, j, -west, lane});
+                f(key(false, i0, j, west, lane));
+                f(key(false, i1 + 1, j, -west, lane));
             }
-            return out;
-        };
-        auto add = [&](int i0, int j0, int i1, int j1, bool on_right, int lane) {
-            for (auto& k : keys(i0, j0, i1, j1, on_right, lane)) covered[k] = true;
-            lane_loop(i0, j0, i1, j1, on_right, lane);
         };
         auto fresh = [&](int i0, int j0, int i1, int j1, bool on_right, int lane) {
             int n = 0;
-            for (auto& k : keys(i0, j0, i1, j1, on_right, lane)) n += covered[k] ? 0 : 1;
+            for_keys(i0, j0, i1, j1, on_right, lane, [&](int k) { n += covered[k] ? 0 : 1; });
             return n;
+        };
+        auto add = [&](int i0, int j0, int i1, int j1, bool on_right, int lane) {
+            for_keys(i0, j0, i1, j1, on_right, lane, [&](int k) { covered[k] = 1; });
+            lane_loop(i0, j0, i1, j1, on_right, lane);
         };
 
         // The ring road, every lane, against the city's outer edge.
@@ -506,27 +500,33 @@ struct Generator {
             int i0 = rng.range(0, nx - w + 1), j0 = rng.range(0, nz - h + 1);
             bool on_right = rng.chance(0.5f);
             int lane = on_right ? 0 : lanes - 1;
-            if (fresh(i0, j0, i0 + w - 1, j0 + h - 1, on_right, lane) < 3) continue;
+            if (fresh(i0, j0, i0 + w - 1, j0 + h - 1, on_right, lane) < 4) continue;
             add(i0, j0, i0 + w - 1, j0 + h - 1, on_right, lane);
             ++accepted;
         }
 
-        // Whatever stretch is still undriven gets the small loop around the block beside it.
-        for (auto& [key, done] : covered) {
-            if (done) continue;
-            auto [along_x, line, seg, sign, lane] = key;
-            // The driver's right points at the block this lane runs beside.
-            int bx, bz;
-            if (along_x) { bx = seg; bz = sign < 0 ? line : line - 1; }
-            else { bz = seg; bx = sign > 0 ? line : line - 1; }
-            if (bx >= 0 && bx < nx && bz >= 0 && bz < nz) {
-                add(bx, bz, bx, bz, true, lane);
-            } else {
-                // Outer half of the ring road: run it with the inner block on the left.
-                int ix = along_x ? seg : (line == 0 ? 0 : nx - 1);
-                int iz = along_x ? (line == 0 ? 0 : nz - 1) : seg;
-                add(ix, iz, ix, iz, false, lane);
+        // Fill what is still undriven with as few small loops as a greedy pick manages (up to
+        // 3 x 3 blocks, ties broken by the seed), so every lane carries traffic.
+        struct Candidate { int i0, j0, i1, j1; bool on_right; int lane; uint64_t tie; };
+        std::vector<Candidate> cands;
+        for (int w = 1; w <= std::min(3, nx); ++w)
+            for (int h = 1; h <= std::min(3, nz); ++h)
+                for (int i0 = 0; i0 + w <= nx; ++i0)
+                    for (int j0 = 0; j0 + h <= nz; ++j0)
+                        for (int o = 0; o < 2; ++o)
+                            for (int k = 0; k < lanes; ++k)
+                                cands.push_back({i0, j0, i0 + w - 1, j0 + h - 1, o == 0, k, rng.next()});
+        for (;;) {
+            int best = -1, best_fresh = 0;
+            for (int c = 0; c < int(cands.size()); ++c) {
+                const Candidate& k = cands[c];
+                int f = fresh(k.i0, k.j0, k.i1, k.j1, k.on_right, k.lane);
+                if (f > best_fresh || (f == best_fresh && f > 0 && k.tie < cands[best].tie))
+                    best = c, best_fresh = f;
             }
+            if (best < 0) break;
+            const Candidate& k = cands[best];
+            add(k.i0, k.j0, k.i1, k.j1, k.on_right, k.lane);
         }
     }
 

@@ -47,9 +47,9 @@ struct CityParams {
     float kerb_height = 0.15f;
     float margin = 20.0f;        // open ground between the outer road and the boundary wall
     float wall_height = 3.0f;
-    float lane_node_spacing = 15.0f;     // largest gap between lane nodes on a straight
+    float lane_node_spacing = 20.0f;     // largest gap between lane nodes on a straight
     float sidewalk_node_spacing = 10.0f; // largest gap between pedestrian nodes
-    int extra_lane_loops = 24;     // multi-block traffic loops drawn before gap filling
+    int extra_lane_loops = 12;     // multi-block traffic loops drawn before gap filling
     int crossing_walk_loops = 8;   // pedestrian loops around several blocks, over crossings
     float min_building_height = 9.0f;
     float max_building_height = 80.0f;
