@@ -16,12 +16,13 @@
 #include "engine/runtime/timeline.h"
 #include "engine/storage/data_folder.h"
 #include "engine/ui/pointer.h"
-#if NIMBUS_HAVE_WINDOW
 #include "engine/audio/audio.h"
+#include "engine/render/renderer.h"
 #include "engine/render/window.h"
-#endif
 
 namespace engine::runtime {
+
+nlohmann::json demo_state();  // demo_scene.cpp
 
 namespace {
 
@@ -58,6 +59,7 @@ nlohmann::json state_snapshot() {
     if (Engine* e = Engine::current_or_null()) {
         s["scene"] = e->active_scene().name();
         s["objects"] = e->active_scene().object_count();
+        if (e->active_scene().name() == "demo") s["demo"] = demo_state();
     }
     if (hooks().reporter) {
         try {
@@ -223,10 +225,8 @@ int run_headless(const Plan& p) {
     Engine eng;
     Input& in = eng.system<Input>();
     apply_settings(p);
-#if NIMBUS_HAVE_WINDOW
     render::install(eng, nullptr);
     audio::install(eng, true);
-#endif
     ui::set_screen_size(p.o.width, p.o.height);
 
     RunRecorder rec;
@@ -254,7 +254,6 @@ int run_headless(const Plan& p) {
     return finish(rec, p, wall0);
 }
 
-#if NIMBUS_HAVE_WINDOW
 void forward_lifecycle(const SDL_Event& e) {
     if (e.type == SDL_WINDOWEVENT) {
         switch (e.window.event) {
@@ -345,7 +344,6 @@ int run_windowed(const Plan& p) {
     }
     return finish(rec, p, wall0);
 }
-#endif
 
 }  // namespace
 
@@ -384,13 +382,7 @@ int run(const Options& options) {
     if (!folder.empty()) storage::set_data_folder(folder);
     random::seed(o.seed);
 
-    if (o.headless) return run_headless(p);
-#if NIMBUS_HAVE_WINDOW
-    return run_windowed(p);
-#else
-    std::fprintf(stderr, "nimbus: this build has no window support; use --headless\n");
-    return 1;
-#endif
+    return o.headless ? run_headless(p) : run_windowed(p);
 }
 
 }  // namespace engine::runtime
