@@ -652,6 +652,7 @@ void Animator::dispatch() {
         sending.swap(events_);
         for (const ClipEvent* e : sending) {
             if (!self || !go) return;
+            if (!is_active_and_enabled()) break;  // disabled by a receiver: the rest is dropped
             go->send_message(e->function, e->argument);
         }
         if (self) {
@@ -659,7 +660,8 @@ void Animator::dispatch() {
             if (events_.empty()) events_.swap(sending);  // keep the capacity
         }
     }
-    if (!self) return;
+    // Disabled by a receiver: hooks wait for the next enabled pass, the body stays.
+    if (!self || !is_active_and_enabled()) return;
 
     if (!hooks_.empty()) {
         hooks_running_.clear();

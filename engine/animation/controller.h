@@ -124,7 +124,9 @@ struct BlendChild {
 
 // A 1D blend weights the two children around the parameter's value (clamped to the ends);
 // a 2D blend uses gradient-band weights over the children's positions. Children play in step
-// (one normalised time); events come from the child with the largest weight.
+// (one normalised time); events come from the child with the largest weight. Root motion is
+// the weighted mean of the children's, so a blend's speed is its weighted distance per cycle
+// over its weighted cycle length.
 struct Motion {
     MotionKind kind = MotionKind::None;
     ClipPtr clip;
