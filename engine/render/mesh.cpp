@@ -175,9 +175,9 @@ MeshPtr city_block(Vec3 fp, int floors, float fh, Color wall, Color window) {
 }
 
 const MeshPtr& unit_box() { static MeshPtr m = box(); return m; }
-const MeshPtr& unit_sphere() { static MeshPtr m = sphere(); return m; }
-const MeshPtr& unit_capsule() { static MeshPtr m = capsule(); return m; }
-const MeshPtr& unit_cylinder() { static MeshPtr m = cylinder(); return m; }
+const MeshPtr& unit_sphere() { static MeshPtr m = sphere(0.5f, 10); return m; }
+const MeshPtr& unit_capsule() { static MeshPtr m = capsule(0.5f, 2, 10); return m; }
+const MeshPtr& unit_cylinder() { static MeshPtr m = cylinder(0.5f, 2, 10); return m; }
 const MeshPtr& unit_plane() { static MeshPtr m = plane(); return m; }
 
 }  // namespace meshes
