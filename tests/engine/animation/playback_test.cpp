@@ -179,6 +179,36 @@ TEST_F(AnimTest, WithoutAReceiverTheAnimatorMovesTheTransformWhenRootMotionIsOn)
     EXPECT_NEAR(a->delta_position().magnitude(), 2.0f * kDt, 1e-4f);
 }
 
+TEST_F(AnimTest, ADisabledMoverLeavesTheRootMotionToTheAnimator) {
+    ClipPtr walk = ClipBuilder("walk", 1.0f).loop(true).root_velocity({0, 0, 1.0f}).build();
+    Animator* a = character(single_state(walk));
+    auto* mover = a->game_object()->add_component<MoveProbe>();
+    frames(30);
+    EXPECT_EQ(mover->deltas.size(), 30u);
+    EXPECT_TRUE(a->game_object()->transform().position() == Vec3{});
+    mover->set_enabled(false);
+    frames(30);
+    EXPECT_EQ(mover->deltas.size(), 30u);
+    EXPECT_NEAR(a->game_object()->transform().position().z, 0.5f, 1e-4f);
+}
+
+TEST_F(AnimTest, HipsTrackLowersTheBodyForAKnockOut) {
+    ClipPtr ko = ClipBuilder("Down_Back_KO", 1.0f)
+                     .key(0, HumanBone::Hips, Vec3{0, 0, 0})
+                     .key(1, HumanBone::Hips, Vec3{-90, 0, 0})
+                     .hips_key(0, {0, 0, 0})
+                     .hips_key(1, {0, -0.85f, -0.3f})
+                     .build();
+    Animator* a = character(single_state(ko));
+    const float standing = a->bone(HumanBone::Hips)->position().y;
+    frames(90);
+    Transform* hips = a->bone(HumanBone::Hips);
+    EXPECT_NEAR(hips->position().y, standing - 0.85f, 1e-4f);
+    EXPECT_GT(hips->forward().y, 0.99f);  // lying on its back: the hips face up
+    // The head and toes follow as children, so a ragdoll reads a lying body.
+    EXPECT_LT(std::fabs(a->bone(HumanBone::Head)->position().y - hips->position().y), 0.05f);
+}
+
 TEST_F(AnimTest, RootMotionBlendsAcrossATransition) {
     ClipPtr idle = ClipBuilder("idle", 1.0f).loop(true).build();
     ClipPtr walk = ClipBuilder("walk", 1.0f).loop(true).root_velocity({0, 0, 2.0f}).build();
