@@ -47,7 +47,8 @@ std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string* error
 Window::~Window() {
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The video subsystem stays up: quitting it unloads the GL driver, and a later window in
+    // the same process (tests, a scene switch to windowed) would load it all again.
 }
 
 void Window::pump_events(const std::function<void(const SDL_Event&)>& on_event) {
