@@ -194,8 +194,7 @@ void print_summary(const RunRecorder& rec, const nlohmann::json& report, const s
                 rec.load_ms, run["frame_ms"]["p50"].get<double>(), run["frame_ms"]["p99"].get<double>(),
                 run["frame_ms"]["max"].get<double>(), run["peak_rss_mb"].get<double>());
     const auto& st = report["state"];
-    if (st.contains("hero")) std::printf("nimbus: hero %s\n", st["hero"].dump().c_str());
-    for (const char* k : {"wanted_level", "missions_passed", "active"})
+    for (const char* k : {"hero", "demo", "wanted_level", "missions_passed", "active"})
         if (st.contains(k)) std::printf("nimbus: %s %s\n", k, st[k].dump().c_str());
     std::size_t warnings = 0;
     for (const log::Line& l : log::lines()) warnings += l.warning ? 1 : 0;
