@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/core/game_object.h"
+#include "engine/core/scene.h"
 
 namespace engine {
 
@@ -89,6 +90,18 @@ std::vector<std::string> animator_inspector_lines(const Animator& a) {
         }
         out.push_back("  " + params[i].name + " = " + v);
     }
+    return out;
+}
+
+std::vector<std::string> scene_animator_lines(const Scene& scene) {
+    std::vector<std::string> out;
+    scene.for_each_object([&](const GameObject& g) {
+        if (g.is_template() || g.destroy_pending()) return;
+        for (const Animator* a : g.get_components<Animator>()) {
+            auto lines = animator_inspector_lines(*a);
+            out.insert(out.end(), lines.begin(), lines.end());
+        }
+    });
     return out;
 }
 

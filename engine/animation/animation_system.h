@@ -47,5 +47,8 @@ private:
 // motion), one line per layer (weight, current state and normalised time, the blend's
 // destination and progress), one line per parameter.
 std::vector<std::string> animator_inspector_lines(const Animator& a);
+// The same for every animator in the scene, disabled and inactive ones included, in object
+// creation order (templates left out).
+std::vector<std::string> scene_animator_lines(const Scene& scene);
 
 }  // namespace engine

@@ -444,6 +444,12 @@ TEST_F(AnimTest, InspectorShowsStatesParametersAndWeights) {
     EXPECT_EQ(lines[3], "  Forward = float 0.5");
     EXPECT_EQ(lines[4], "  OnGround = bool false");
     EXPECT_EQ(lines[5], "  Health = int 100");
+    // Disabled animators leave the live list but stay in the scene's listing.
+    a->set_enabled(false);
+    EXPECT_TRUE(eng.active_scene().system<AnimationSystem>().inspector_lines().empty());
+    lines = scene_animator_lines(eng.active_scene());
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "Animator on 'hero': controller 'HeroController', disabled, speed 1, root motion on");
 }
 
 }  // namespace
