@@ -5,7 +5,8 @@
 // so paths go around it; it re-cuts when it has moved more than carve_move_threshold or turned
 // more than 2 degrees. Without `carve` it stays out of the mesh and agents avoid it like another
 // agent (a still member of the crowd, circumscribing circle of its shape, moving with it).
-// Enabling carves at once, so a path asked for in the same frame already goes around.
+// Enabling carves at once, so a path asked for in the same frame already goes around; later
+// changes of the fields (shape, size, carve) are taken up in the next steering step.
 //
 // Shape in the object's local space: a box (`center`, `size`; only turns about the vertical axis
 // are honoured) or an upright cylinder (`center`, `radius`, `height`). Metres.
@@ -41,7 +42,8 @@ private:
     friend class NavMeshWorld;
     // Runtime state kept by the world.
     std::uint32_t carve_ref_ = 0;   // tile-cache obstacle, 0 when none
-    bool carved_as_ = false;        // the shape/mode the current cut or proxy was made for
+    bool carved_box_ = false;       // what the current cut was made for
+    Vec3 carved_dims_;
     Vec3 carved_center_;
     float carved_yaw_ = 0;
     int proxy_index_ = -1;          // crowd slot of the avoidance proxy

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 
 #include "engine/core/engine.h"
@@ -296,8 +297,10 @@ bool NavMeshWorld::bake() {
         const std::string path = cache_file();
         nd::BakedMesh baked;
         std::vector<unsigned char> bytes;
-        if (!path.empty() && nd::read_file(path, &bytes)) {
-            if (nd::deserialize(bytes, input_hash_, &baked) && impl_->instantiate(baked))
+        std::error_code ec;
+        if (!path.empty() && std::filesystem::exists(path, ec)) {
+            if (nd::read_file(path, &bytes) && nd::deserialize(bytes, input_hash_, &baked) &&
+                impl_->instantiate(baked))
                 origin_ = Origin::Cache;
             else
                 log::warning("navigation: cache " + path + " is unreadable; baking again");
@@ -394,10 +397,12 @@ bool NavMeshWorld::ensure_agent_slot(NavMeshAgent& a) {
     p.maxSpeed = a.speed;
     p.collisionQueryRange = a.radius * 12;
     p.pathOptimizationRange = a.radius * 30;
-    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION |
+    // No separation force: it pushes back from anything within the query range and makes an
+    // agent crawl toward a still obstacle in its way; avoidance alone steers around it.
+    p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE |
                     DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
     p.obstacleAvoidanceType = 0;
-    p.separationWeight = 2;
+    p.separationWeight = 0;
     p.queryFilterType = static_cast<unsigned char>(m.filter_index(a.area_mask));
     float pos[3];
     const Vec3 wp = a.transform().position();
@@ -483,19 +488,21 @@ void NavMeshWorld::sync_from_object(NavMeshAgent& a, float dt, bool stepping) {
     ++a.path_version_;
     a.steer_dirty_ = true;
     if (dist_xz(p, from_dt(ag->npos)) > 2.0f + a.radius * 4) {
-        // Too far for sliding along the surface: a teleport.
-        if (place(m, ag, p, f) && a.has_destination_ && !plan(a)) a.has_destination_ = false;
-        return;
-    }
-    float target[3];
-    to_dt(p, target);
-    ag->corridor.movePosition(target, m.query, f);
-    dtVcopy(ag->npos, ag->corridor.getPos());
-    if (stepping && dt > 0) {
-        // Neighbours avoid what the body really does.
-        ag->vel[0] = (p.x - before.x) / dt;
-        ag->vel[1] = 0;
-        ag->vel[2] = (p.z - before.z) / dt;
+        // Too far for sliding along the surface: a teleport (place() zeroes the velocity).
+        if (!place(m, ag, p, f)) return;
+        if (a.has_destination_ && !plan(a)) a.has_destination_ = false;
+    } else {
+        float target[3];
+        to_dt(p, target);
+        ag->corridor.movePosition(target, m.query, f);
+        dtVcopy(ag->npos, ag->corridor.getPos());
+        if (stepping && dt > 0) {
+            // Neighbours avoid what the body really does.
+            Vec3 v{(p.x - before.x) / dt, 0, (p.z - before.z) / dt};
+            const float len = v.magnitude();
+            if (len > 20) v = v * (20 / len);
+            to_dt(v, ag->vel);
+        }
     }
     if (a.update_position) {
         const Vec3 on = from_dt(ag->npos);
@@ -730,7 +737,9 @@ void NavMeshWorld::update_obstacle(NavMeshObstacle& o, float dt) {
             --m.crowd_used;
             o.proxy_index_ = -1;
         }
-        const bool moved = !o.carve_ref_ ||
+        const Vec3 dims = s.box ? s.half : Vec3{s.radius, s.height, 0};
+        const bool moved = !o.carve_ref_ || o.carved_box_ != s.box ||
+                           !approx_equal(o.carved_dims_, dims) ||
                            (s.center - o.carved_center_).magnitude() > o.carve_move_threshold ||
                            std::fabs(wrap180(s.yaw - o.carved_yaw_)) > 2.0f;
         if (!moved) return;
@@ -759,6 +768,8 @@ void NavMeshWorld::update_obstacle(NavMeshObstacle& o, float dt) {
         o.carve_ref_ = ref;
         o.carved_center_ = s.center;
         o.carved_yaw_ = s.yaw;
+        o.carved_box_ = s.box;
+        o.carved_dims_ = dims;
         return;
     }
     if (o.carve_ref_) {

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/log.h"
+#include "nav_fixture.h"
+
+using namespace engine;
+using namespace navtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CacheFolder {
+    fs::path dir;
+    CacheFolder() {
+        dir = fs::temp_directory_path() /
+              ("nav-cache-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        navigation::set_cache_folder(dir.string());
+    }
+    ~CacheFolder() {
+        navigation::set_cache_folder("");
+        fs::remove_all(dir);
+    }
+};
+
+// Bakes the fixture in a fresh engine and reports where the mesh came from.
+NavMeshWorld::Origin bake_fixture(std::string* file = nullptr, int* polys = nullptr,
+                                  float* path = nullptr) {
+    Engine eng;
+    build_fixture();
+    NavMeshWorld& w = world();
+    w.bake();
+    if (file) *file = w.cache_file();
+    if (polys) *polys = w.polygon_count();
+    if (path) {
+        std::vector<Vec3> c;
+        *path = 0;
+        if (w.calculate_path({-6, 0, 0}, {6, 0, 0}, navigation::kAllAreas, &c))
+            for (std::size_t i = 1; i < c.size(); ++i) *path += distance(c[i - 1], c[i]);
+    }
+    return w.origin();
+}
+
+}  // namespace
+
+TEST(NavCache, UnchangedInputLoadsTheCache) {
+    CacheFolder folder;
+    std::string file;
+    int polys_baked = 0, polys_loaded = 0;
+    float path_baked = 0, path_loaded = 0;
+    EXPECT_EQ(bake_fixture(&file, &polys_baked, &path_baked), NavMeshWorld::Origin::Baked);
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(bake_fixture(nullptr, &polys_loaded, &path_loaded), NavMeshWorld::Origin::Cache);
+    EXPECT_EQ(polys_loaded, polys_baked);
+    EXPECT_FLOAT_EQ(path_loaded, path_baked);
+    EXPECT_GT(path_loaded, 12.5f);
+}
+
+TEST(NavCache, ChangedGeometryOrSettingsMissTheCache) {
+    CacheFolder folder;
+    std::string first;
+    bake_fixture(&first);
+    {
+        Engine eng;
+        build_fixture();
+        add_building({6, 1, 6}, {2, 2, 2});  // one more building
+        world().bake();
+        EXPECT_EQ(world().origin(), NavMeshWorld::Origin::Baked);
+        EXPECT_NE(world().cache_file(), first);
+    }
+    {
+        Engine eng;
+        build_fixture();
+        NavMeshSettings s;
+        s.agent_radius = 0.6f;
+        world().set_settings(s);
+        world().bake();
+        EXPECT_EQ(world().origin(), NavMeshWorld::Origin::Baked);
+        EXPECT_NE(world().cache_file(), first);
+    }
+    EXPECT_EQ(bake_fixture(), NavMeshWorld::Origin::Cache);
+}
+
+TEST(NavCache, DamagedCacheIsRebakedNeverTrusted) {
+    CacheFolder folder;
+    std::string file;
+    int polys = 0;
+    bake_fixture(&file, &polys);
+    const auto size = fs::file_size(file);
+    struct Damage {
+        const char* what;
+        void (*apply)(const std::string& f, std::uintmax_t size);
+    };
+    const Damage damages[] = {
+        {"truncated", [](const std::string& f, std::uintmax_t n) { fs::resize_file(f, n / 2); }},
+        {"empty", [](const std::string& f, std::uintmax_t) { fs::resize_file(f, 0); }},
+        {"one byte flipped",
+         [](const std::string& f, std::uintmax_t n) {
+             std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+             io.seekg(static_cast<std::streamoff>(n / 2));
+             char c = 0;
+             io.read(&c, 1);
+             c = static_cast<char>(c ^ 0x40);
+             io.seekp(static_cast<std::streamoff>(n / 2));
+             io.write(&c, 1);
+         }},
+        {"garbage appended",
+         [](const std::string& f, std::uintmax_t) {
+             std::ofstream(f, std::ios::app | std::ios::binary) << "trailing";
+         }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        d.apply(file, size);
+        log::clear();
+        int again = 0;
+        float path = 0;
+        EXPECT_EQ(bake_fixture(nullptr, &again, &path), NavMeshWorld::Origin::Baked);
+        EXPECT_EQ(again, polys);
+        EXPECT_GT(path, 12.5f);
+        EXPECT_TRUE(log::contains("unreadable"));
+        // The rebake rewrote a good cache.
+        EXPECT_EQ(fs::file_size(file), size);
+        EXPECT_EQ(bake_fixture(), NavMeshWorld::Origin::Cache);
+    }
+}
+
+TEST(NavCache, BakesOnFirstUseOnlyOnce) {
+    CacheFolder folder;
+    Engine eng;
+    build_fixture();
+    NavMeshWorld& w = world();
+    EXPECT_FALSE(w.is_baked());
+    add_agent({-6, 0, 0});  // enabling an agent bakes
+    EXPECT_TRUE(w.is_baked());
+    EXPECT_EQ(w.origin(), NavMeshWorld::Origin::Baked);
+    NavHit h;
+    EXPECT_TRUE(navigation::sample_position({1, 0, 5}, 1, navigation::kAllAreas, &h));
+    EXPECT_EQ(w.origin(), NavMeshWorld::Origin::Baked);  // not baked (or loaded) again
+}
