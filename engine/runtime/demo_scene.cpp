@@ -22,6 +22,8 @@ public:
     float speed = 4.0f;  // metres per second
     Ref<GameObject> camera_rig;
     Ref<GameObject> label;
+    // Hidden while the keyboard or a gamepad is in use, back on the next touch.
+    std::vector<Ref<GameObject>> touch_controls;
     int jumps = 0, clicks = 0;
     float distance = 0;
 
@@ -38,6 +40,9 @@ public:
         transform().set_position(p);
     }
     void update() override {
+        const bool show = input::touch_controls_visible();
+        for (auto& c : touch_controls)
+            if (c && c->active_self() != show) c->set_active(show);
         yaw_ += input::get_axis("Mouse X") * 2.0f;
         Quat turn = Quat::euler({0, yaw_, 0});
         Vec3 move = turn * Vec3{input::get_axis("Horizontal"), 0, input::get_axis("Vertical")};
@@ -67,6 +72,7 @@ NIMBUS_REGISTER(DemoHero) {
     t.field("speed", &DemoHero::speed)
         .field("camera_rig", &DemoHero::camera_rig)
         .field("label", &DemoHero::label)
+        .field("touch_controls", &DemoHero::touch_controls)
         .field("jumps", &DemoHero::jumps)
         .field("clicks", &DemoHero::clicks);
     t.method("clicked", &DemoHero::clicked);
@@ -145,6 +151,7 @@ void build_demo(Scene&) {
     auto* h = hero->add_component<DemoHero>();
     h->camera_rig = rig;
     h->label = label;
+    h->touch_controls = {move, rotate, jump};
 }
 
 }  // namespace
