@@ -677,6 +677,14 @@ void Animator::dispatch() {
             info.normalized_time = h.time;
             info.loop = s.loop;
             info.length = s.motion.kind == MotionKind::Clip ? s.motion.clip->length() : 1.0f;
+            if (s.motion.kind == MotionKind::Blend1D || s.motion.kind == MotionKind::Blend2D) {
+                // A blend's length depends on its weights: take the playing one's.
+                if (h.layer < layer_count()) {
+                    const Layer& L = layers_[h.layer];
+                    if (L.cur.state == h.state) info.length = L.cur.length;
+                    else if (L.transition >= 0 && L.nxt.state == h.state) info.length = L.nxt.length;
+                }
+            }
             for (const auto& hook : s.hooks) {
                 if (!self) return;
                 if (h.enter) hook->on_state_enter(*this, info);
