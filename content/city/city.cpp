@@ -733,6 +733,30 @@ struct Generator {
         }
     }
 
+    void atmosphere_and_start() {
+        Atmosphere& a = L.atmosphere;
+        a.sky_zenith = {0.32f, 0.52f, 0.82f, 1};
+        a.sky_horizon = {0.72f, 0.80f, 0.88f, 1};
+        a.fog = {0.70f, 0.76f, 0.82f, 1};
+        a.fog_start = 120.0f;
+        a.fog_end = 420.0f;
+        a.sun_direction = Vec3{-0.35f, -0.8f, 0.48f}.normalized();
+        a.sun = {1.0f, 0.96f, 0.88f, 1};
+        a.ambient = {0.42f, 0.45f, 0.5f, 1};
+        // The south side of the plaza's promenade, looking north at the fountain; failing a
+        // plaza, the middle of the first block's south sidewalk.
+        for (const PathLoop& loop : L.loops)
+            if (loop.kind == PathKind::Promenade && L.blocks[loop.block].kind == BlockKind::Plaza) {
+                Vec3 c = L.blocks[loop.block].lot.centre();
+                L.hero_start = {c.x, kh, loop.nodes[0].z};
+                L.hero_start_yaw_degrees = 0;
+                return;
+            }
+        const Block& b = L.blocks[0];
+        L.hero_start = {b.kerb.centre().x, kh, b.kerb.min.z + sw * 0.5f};
+        L.hero_start_yaw_degrees = 90;
+    }
+
     void run() {
         grid();
         choose_special_blocks();
@@ -742,6 +766,7 @@ struct Generator {
         sidewalks();
         lanes();
         furniture();
+        atmosphere_and_start();
     }
 };
 

@@ -226,8 +226,24 @@ struct PathLoop {
     int block = -1;              // sidewalk and promenade loops of one block
 };
 
+// Suggested sky and fog for the renderer: the fog closes in before the ground skirt ends.
+struct Atmosphere {
+    Color sky_zenith;
+    Color sky_horizon;
+    Color fog;
+    float fog_start;            // metres from the camera
+    float fog_end;
+    Vec3 sun_direction;         // unit, pointing from the sun toward the ground
+    Color sun;
+    Color ambient;
+};
+
 struct CityLayout {
     CityParams params;
+    Atmosphere atmosphere;
+    // Where the hero starts: on the plaza's promenade, facing the fountain.
+    Vec3 hero_start;
+    float hero_start_yaw_degrees = 0;
     float road_width;            // kerb to kerb
     Box bounds;                  // the street grid, outer kerb to outer kerb
     Box world_bounds;            // inside the boundary wall

@@ -169,6 +169,14 @@ TEST(CityLayout, ParkAndPlazaExistNearTheMiddle) {
                 ++plazas;
                 EXPECT_TRUE(in_blocker(L, centre.x, centre.z, 0));  // the fountain
             }
+            if (b.kind == BlockKind::Plaza) {
+                // The hero starts here, on open paving facing the fountain.
+                EXPECT_EQ(L.area_at(L.hero_start.x, L.hero_start.z)->type, AreaType::Plaza);
+                EXPECT_FALSE(in_blocker(L, L.hero_start.x, L.hero_start.z, 1.0f));
+                Vec3 to_fountain = (centre - L.hero_start).normalized();
+                float yaw = L.hero_start_yaw_degrees * engine::kDeg2Rad;
+                EXPECT_GT(dot(to_fountain, Vec3{std::sin(yaw), 0, std::cos(yaw)}), 0.99f);
+            }
             if (L.params.blocks_x >= 6) {
                 EXPECT_GE(b.ix, 2);
                 EXPECT_LE(b.ix, L.params.blocks_x - 3);
