@@ -642,7 +642,7 @@ void Animator::write_bones() {
 
 void Animator::dispatch() {
     if (!controller_) return;
-    ControllerPtr keep = controller_;  // a receiver may replace the controller
+    ControllerPtr keep = controller_;  // a receiver or hook may replace the controller
     Ref<Animator> self(this);
     GameObject* go = game_object();
 
@@ -666,6 +666,7 @@ void Animator::dispatch() {
     if (!hooks_.empty()) {
         hooks_running_.clear();
         hooks_running_.swap(hooks_);
+        keep = controller_;  // the queue belongs to the controller of this moment
         for (std::size_t i = 0; i < hooks_running_.size(); ++i) {
             const PendingHook h = hooks_running_[i];
             if (!self) return;
