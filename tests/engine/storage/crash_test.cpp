@@ -65,6 +65,7 @@ TEST(CrashTest, KilledWritersLeaveOnlyWholeRecordsAndEveryAcknowledgedSetting) {
     int next = 1;
     int last_record = 0;  // newest acknowledged record version
     std::set<int> acked_settings;
+    std::set<int> maybe_written;  // versions a writer may have written but not acknowledged
     int kills = 0, acks = 0;
     for (; kills < 200; ++kills) {
         ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "only " << kills << " kills in time";
@@ -101,15 +102,20 @@ TEST(CrashTest, KilledWritersLeaveOnlyWholeRecordsAndEveryAcknowledgedSetting) {
         ::close(fds[0]);
 
         int newest = next - 1;
+        int round_record = 0;
         for (std::size_t at = 0, nl; (nl = pending.find('\n', at)) != std::string::npos; at = nl + 1) {
             int i = std::stoi(pending.substr(at + 1, nl - at - 1));
-            if (pending[at] == 'R') last_record = i;
+            if (pending[at] == 'R') last_record = round_record = i;
             else acked_settings.insert(i);
             newest = std::max(newest, i);
             ++acks;
         }
 
-        // The record: whole, and the acknowledged version or the one after it.
+        // Killed between writing a record and acknowledging it?
+        maybe_written.insert(round_record ? round_record + 1 : next);
+
+        // The record: whole, and the last acknowledged version or a later one that a writer
+        // may have finished without saying so.
         st::set_data_folder(folder);
         std::vector<std::uint8_t> bytes;
         auto r = st::read_record_file("w", bytes);
@@ -119,14 +125,15 @@ TEST(CrashTest, KilledWritersLeaveOnlyWholeRecordsAndEveryAcknowledgedSetting) {
             ASSERT_TRUE(st::nrbf::read(bytes, kWeapon, "NimbusCity", got))
                 << "torn record after kill " << kills;
             int v = got[0];
-            EXPECT_TRUE(v == last_record || v == last_record + 1 || v == newest + 1)
+            EXPECT_TRUE(v == last_record || (v > last_record && maybe_written.count(v)))
                 << "record version " << v << ", acknowledged " << last_record;
             EXPECT_EQ(got, version(v));
         }
         // The settings: every acknowledged one.
         {
             st::Settings s(folder + "/settings.db");
-            EXPECT_TRUE(s.persistent());
+            ASSERT_TRUE(s.persistent()) << (engine::log::lines().empty() ? std::string("(no log)")
+                                                                          : engine::log::lines().back().text);
             for (int i : acked_settings)
                 ASSERT_EQ(s.get_int("k" + std::to_string(i)), i) << "lost setting " << i;
         }
