@@ -10,6 +10,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
 #include "engine/input/touch_controls.h"
+#include "engine/ui/cursor.h"
 #include "engine/ui/pointer.h"
 
 namespace engine {
@@ -411,7 +412,7 @@ void Input::frame_begin() {
     mouse_tapped_ = 0;
     if ((mouse_down_ & 1u) && !mouse_on_widget_) action = true;
     const float s = mouse_sensitivity * pixel_scale();
-    if (SDL_GetRelativeMouseMode() || (mouse_down_ != 0 && !mouse_on_widget_)) {
+    if (cursor::lock_state() == cursor::LockMode::Locked || (mouse_down_ != 0 && !mouse_on_widget_)) {
         offer(kMX, mouse_travel_.x * s);
         offer(kMY, mouse_travel_.y * s);
     }

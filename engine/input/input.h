@@ -59,7 +59,9 @@ bool get_mouse_button_up(int button);
 Vec2 pointer_position();
 // The stick under the object named exactly "Move" is pressed (the game mirrors this into
 // move_joystick_touch); the stick under an object whose name contains "Rotate" is pressed, or
-// the left mouse button is held away from any widget (action_joystick_touch).
+// the left mouse button is held away from any widget (action_joystick_touch). Mouse motion
+// drives "Mouse X"/"Mouse Y" while the cursor is locked (engine/ui/cursor.h) or a button is
+// held away from the widgets.
 bool move_stick_held();
 bool action_stick_held();
 // False while the keyboard or a gamepad is in use; true again after a touch. The HUD hides

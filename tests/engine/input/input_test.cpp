@@ -12,6 +12,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/input/touch_controls.h"
+#include "engine/ui/cursor.h"
 #include "engine/ui/pointer.h"
 #include "engine/ui/widgets.h"
 
@@ -273,6 +274,21 @@ TEST_F(InputTest, LeftMouseAwayFromWidgetsIsTheActionStickAndMotionTurnsTheCamer
     frames(1);
     EXPECT_FALSE(input::action_stick_held());
     EXPECT_TRUE(input::get_mouse_button_up(0));
+}
+
+// Without a button held, motion turns the camera only while the cursor is locked.
+TEST_F(InputTest, FreeMouseMotionLooksOnlyWithTheCursorLocked) {
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.xrel = 10;
+    for (bool locked : {false, true}) {
+        cursor::set_lock_state(locked ? cursor::LockMode::Locked : cursor::LockMode::None);
+        in.handle_event(move);
+        frames(1);
+        EXPECT_FLOAT_EQ(input::get_axis("Mouse X"), locked ? 1.0f : 0.0f) << locked;
+        EXPECT_FALSE(input::action_stick_held());
+    }
+    cursor::set_lock_state(cursor::LockMode::None);
 }
 
 // --------------------------------------------------------------- on-screen controls
