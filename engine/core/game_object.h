@@ -135,6 +135,11 @@ public:
     // Children keep their own layers.
     void set_layer(int layer);
 
+    // Two readings of "active", which differ for an object under a hidden parent (a pooled
+    // muzzle flash parented under a hidden weapon): active_self() is the object's own flag and is
+    // what "not active" and "the first inactive copy" of a pool read; active_in_hierarchy() is its
+    // state in the scene (own flag and every ancestor) and is what "active in the scene", finds
+    // and frame calls use.
     bool active_self() const { return active_self_; }
     bool active_in_hierarchy() const { return active_in_hierarchy_; }
     // Activation runs on_enable (and awake/start as due) for everything inside that becomes

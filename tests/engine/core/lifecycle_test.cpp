@@ -239,3 +239,29 @@ TEST_F(LifecycleTest, ComponentLookupsWorkOnInactiveObjects) {
     EXPECT_NE(root->get_component_in_children<Probe>(true), nullptr);
     EXPECT_EQ(first->get_component_in_parent<Probe>(), first->get_component<Probe>());
 }
+
+TEST_F(LifecycleTest, PooledCopyUnderAHiddenParentIsActiveSelfButNotInTheScene) {
+    GameObject *weapon = nullptr, *flash = nullptr;
+    build([&] {
+        weapon = GameObject::create("Pistol");
+        flash = GameObject::create_template("flash");
+    });
+    weapon->set_active(false);
+    GameObject* copy = instantiate(*flash, &weapon->transform());
+    // The pool reads the own flag: this copy is not free for reuse although nothing shows it.
+    EXPECT_TRUE(copy->active_self());
+    EXPECT_FALSE(copy->active_in_hierarchy());
+    weapon->set_active(true);
+    EXPECT_TRUE(copy->active_in_hierarchy());
+}
+
+TEST_F(LifecycleTest, DisabledBehaviourGetsNoPhysicsStepCalls) {
+    Probe* p = nullptr;
+    build([&] { p = probe("f"); });
+    frames(6);
+    int steps = p->fixed_updates;
+    EXPECT_GT(steps, 0);
+    p->set_enabled(false);
+    frames(6);
+    EXPECT_EQ(p->fixed_updates, steps);
+}
