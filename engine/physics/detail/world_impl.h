@@ -1,0 +1,218 @@
+#pragma once
+// Internal to engine/physics: the Bullet-side records of colliders, bodies and joints, and the
+// world that owns them. Components hold raw pointers to their record while registered; the
+// world frees a record when its component leaves.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/joint.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+
+namespace engine {
+class PhysicsWorld;
+}
+
+namespace engine::physics::detail {
+
+class WorldImpl;
+struct BodyState;
+
+// btCollisionObject user index: which record the user pointer is.
+inline constexpr int kColliderObject = 1;
+inline constexpr int kBodyObject = 2;
+
+struct ColliderState {
+    Collider* owner = nullptr;
+    WorldImpl* world = nullptr;
+    std::uint64_t serial = 0;
+    BodyState* body = nullptr;                        // attached body (solids and triggers)
+    std::unique_ptr<btCollisionShape> shape;          // leaf shape, user pointer = this
+    std::unique_ptr<btCollisionShape> inner;          // unscaled mesh shape behind a scaled one
+    std::unique_ptr<btTriangleIndexVertexArray> mesh_array;
+    std::vector<btScalar> mesh_vertices;
+    std::vector<int> mesh_indices;
+    std::unique_ptr<btCollisionObject> object;        // own object: static solids and triggers
+    bool trigger = false;
+    bool in_world = false;
+    bool rebuild = true;    // shape or role must be rebuilt at the next sync
+    bool reattach = true;   // attached body must be looked up again
+    int layer = 0;
+    Vec3 scale{1, 1, 1};
+    btTransform local = btTransform::getIdentity();  // in the body frame, when attached
+    std::uint64_t synced = 0;
+    std::size_t index = 0;  // in WorldImpl::colliders_
+};
+
+struct BodyState {
+    Rigidbody* owner = nullptr;
+    WorldImpl* world = nullptr;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> empty;
+    std::vector<ColliderState*> solids;
+    std::vector<ColliderState*> triggers;
+    bool in_world = false;
+    bool rebuild = true;
+    bool quarantined = false;
+    bool logged_nonfinite = false;
+    bool kinematic = false;  // as built
+    std::uint32_t groups = 0, collides = 0;
+    std::uint64_t synced = 0;
+    int depth = 0;
+    Vec3 com_offset;          // scaled centre of mass, local
+    Vec3 scale{1, 1, 1};
+    btVector3 pre_velocity{0, 0, 0};
+    btTransform last_step_pose = btTransform::getIdentity();
+    bool has_move_position = false, has_move_rotation = false;
+    Vec3 move_position;
+    Quat move_rotation;
+    std::size_t index = 0;
+};
+
+struct JointState {
+    Joint* owner = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyState* a = nullptr;
+    BodyState* b = nullptr;
+    bool in_world = false;
+};
+
+struct PairRecord {
+    std::uint64_t key_a = 0, key_b = 0;  // collider serials, key_a < key_b
+    Ref<Collider> a, b;
+    bool trigger = false;
+    bool operator<(const PairRecord& o) const {
+        return key_a != o.key_a ? key_a < o.key_a : key_b < o.key_b;
+    }
+    bool same(const PairRecord& o) const { return key_a == o.key_a && key_b == o.key_b; }
+};
+
+struct Event {
+    enum Type { TriggerEnter, TriggerExit, CollisionEnter } type = TriggerEnter;
+    Ref<Collider> a, b;
+    Vec3 point;          // collision: first contact point
+    Vec3 normal_on_b;    // collision: normal pointing from b toward a
+    Vec3 velocity_a, velocity_b;  // bodies' velocities before the step
+    Ref<Rigidbody> a_body, b_body;   // attached bodies when the event was made
+    float point_distance = 0;        // separation of the deepest point, metres
+    int contacts = 0;
+};
+
+class Dispatcher;
+class FilterCallback;
+
+class WorldImpl {
+public:
+    explicit WorldImpl(PhysicsWorld& owner);
+    ~WorldImpl();
+
+    // Registration (components call these from on_enable / on_disable and their setters).
+    void add_collider(Collider& c);
+    void remove_collider(Collider& c);
+    void collider_changed(ColliderState& s);   // shape, trigger flag
+    void collider_moved_in_hierarchy(ColliderState& s);
+    void layer_changed(ColliderState& s);
+    void add_body(Rigidbody& rb);
+    void remove_body(Rigidbody& rb);
+    void body_changed(BodyState& b);
+    void body_moved_in_hierarchy(BodyState& b);
+    void add_joint(Joint& j);
+    void remove_joint(Joint& j);
+
+    void sync(bool fixed_step, float dt);
+    void step(float dt);
+    void dispatch();
+
+    // Queries.
+    bool raycast(Vec3 origin, Vec3 dir, RaycastHit* hit, float max_distance, std::uint32_t mask,
+                 Triggers triggers);
+    void raycast_all(Vec3 origin, Vec3 dir, float max_distance, std::uint32_t mask,
+                     Triggers triggers, std::vector<RaycastHit>& out);
+    int overlap_sphere(Vec3 centre, float radius, std::uint32_t mask, Triggers triggers,
+                       std::vector<Collider*>& out);
+    bool sphere_cast(Vec3 origin, float radius, Vec3 dir, RaycastHit* hit, float max_distance,
+                     std::uint32_t mask, Triggers triggers);
+
+    // Lookups from Bullet objects.
+    static ColliderState* collider_of(const btCollisionObject* o, int child_index);
+    static ColliderState* collider_of_shape(const btCollisionShape* s);
+    static BodyState* body_of(const btCollisionObject* o);
+    bool has_body(const btCollisionObject* o) const;
+    bool is_dynamic(const btCollisionObject* o) const;
+    bool is_trigger_object(const btCollisionObject* o) const;
+    bool same_body(const btCollisionObject* a, const btCollisionObject* b) const;
+    std::uint32_t groups_of(const btCollisionObject* o) const;
+    std::uint32_t collides_of(const btCollisionObject* o) const;
+
+    bool bounds_of(const ColliderState& s, Bounds& out) const;
+    btTransform collider_world(const ColliderState& s) const;
+
+    btDiscreteDynamicsWorld& bullet() { return *world_; }
+    Vec3 gravity() const;
+    void set_gravity(Vec3 g);
+    PhysicsWorld::Stats stats() const;
+
+private:
+    void resolve_attachment(ColliderState& s);
+    void rebuild_collider(ColliderState& s);
+    void rebuild_body(BodyState& b);
+    void build_shape(ColliderState& s);
+    void remove_collider_object(ColliderState& s);
+    void add_collider_object(ColliderState& s);
+    void remove_body_object(BodyState& b);
+    void add_body_object(BodyState& b);
+    void detach(ColliderState& s);
+    void update_body_groups(BodyState& b);
+    void refilter(btCollisionObject* o);
+    void end_pairs_of(ColliderState& s);
+    void sync_joints();
+    void remove_joints_of(BodyState& b);
+    void quarantine(BodyState& b);
+    void write_back();
+    void collect_pairs();
+    void deliver(const Event& e);
+    btTransform body_pose_from_transform(const BodyState& b) const;
+
+    PhysicsWorld& owner_;
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<Dispatcher> dispatcher_;
+    std::unique_ptr<btDbvtBroadphase> broadphase_;
+    std::unique_ptr<FilterCallback> filter_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+
+    std::vector<ColliderState*> colliders_;
+    std::vector<BodyState*> bodies_;
+    std::vector<JointState*> joints_;
+    std::vector<ColliderState*> dirty_colliders_;
+    std::vector<BodyState*> dirty_bodies_;
+    bool joints_dirty_ = true;
+    bool bodies_order_dirty_ = true;
+    std::vector<BodyState*> write_order_;
+
+    std::vector<PairRecord> pairs_;       // touching after the last step, sorted
+    std::vector<PairRecord> scratch_pairs_;
+    struct Touch {
+        PairRecord pair;
+        Event contact;  // filled for solid pairs
+    };
+    std::vector<Touch> touches_;
+    std::vector<Event> pending_;          // exits from disabled colliders, waiting for dispatch
+    std::vector<Event> events_;           // this step's, waiting for dispatch
+    bool dispatching_ = false;
+
+    std::uint64_t last_sync_stamp_ = ~0ull;
+    std::uint64_t matrix_revision_ = 0;
+    bool structure_dirty_ = true;
+    int steps_ = 0;
+    float last_dt_ = 0.02f;
+};
+
+}  // namespace engine::physics::detail

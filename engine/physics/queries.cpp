@@ -1,0 +1,389 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/physics/detail/convert.h"
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include "engine/physics/detail/world_impl.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine::physics {
+
+// ---- layer matrix
+
+namespace {
+std::array<std::uint32_t, 32>& matrix() {
+    static std::array<std::uint32_t, 32> m = [] {
+        std::array<std::uint32_t, 32> a;
+        a.fill(layers::kAll);
+        return a;
+    }();
+    return m;
+}
+std::uint64_t g_revision = 1;
+}  // namespace
+
+void set_layer_collision(int a, int b, bool collide) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return;
+    auto& m = matrix();
+    std::uint32_t before_a = m[a], before_b = m[b];
+    if (collide) {
+        m[a] |= layers::bit(b);
+        m[b] |= layers::bit(a);
+    } else {
+        m[a] &= ~layers::bit(b);
+        m[b] &= ~layers::bit(a);
+    }
+    if (m[a] != before_a || m[b] != before_b) ++g_revision;
+}
+bool layers_collide(int a, int b) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return (matrix()[a] & layers::bit(b)) != 0;
+}
+void reset_layer_collisions() {
+    matrix().fill(layers::kAll);
+    ++g_revision;
+}
+std::uint32_t collision_mask_of(int layer) {
+    return layer >= 0 && layer < 32 ? matrix()[layer] : 0u;
+}
+std::uint64_t layer_matrix_revision() { return g_revision; }
+
+// ---- hits
+
+Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
+GameObject* RaycastHit::game_object() const { return collider ? collider->game_object() : nullptr; }
+
+namespace detail {
+namespace {
+
+float query_length(float max_distance) {
+    if (!(max_distance >= 0.0f)) return 0.0f;
+    return std::min(max_distance, kMaxQueryDistance);
+}
+
+// World pose of the leaf shape a collider has in Bullet.
+btTransform leaf_world(const ColliderState& s) {
+    if (s.body && s.body->body) return s.body->body->getWorldTransform() * s.local;
+    return s.object ? s.object->getWorldTransform() : btTransform::getIdentity();
+}
+
+// Whether `p` lies inside (or on) a collider's convex shape. Meshes have no inside.
+bool point_inside(const ColliderState& s, const btVector3& p) {
+    const btCollisionShape* shape = s.shape.get();
+    if (!shape) return false;
+    btVector3 l = leaf_world(s).invXform(p);
+    switch (shape->getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE: {
+        btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
+        return l.length2() <= r * r;
+    }
+    case BOX_SHAPE_PROXYTYPE: {
+        btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        return std::fabs(l.x()) <= h.x() && std::fabs(l.y()) <= h.y() && std::fabs(l.z()) <= h.z();
+    }
+    case CAPSULE_SHAPE_PROXYTYPE: {
+        auto* c = static_cast<const btCapsuleShape*>(shape);
+        int up = c->getUpAxis();
+        btScalar hh = c->getHalfHeight();
+        btVector3 q = l;
+        q[up] = std::clamp(l[up], -hh, hh);
+        btScalar r = c->getRadius();
+        return (l - q).length2() <= r * r;
+    }
+    default:
+        return false;
+    }
+}
+
+bool accept(const ColliderState* s, std::uint32_t mask, Triggers triggers) {
+    if (!s) return false;
+    if (!(layers::bit(s->layer) & mask)) return false;
+    if (s->trigger && triggers == Triggers::Ignore) return false;
+    return true;
+}
+
+// Object-level prefilter: the union of the object's layers must meet the mask.
+bool object_may_match(const WorldImpl& w, const btCollisionObject* o, std::uint32_t mask,
+                      Triggers triggers) {
+    if (triggers == Triggers::Ignore && w.is_trigger_object(o)) return false;
+    return (w.groups_of(o) & mask) != 0;
+}
+
+struct RayCallback : btCollisionWorld::RayResultCallback {
+    const WorldImpl* world;
+    std::uint32_t mask;
+    Triggers triggers;
+    btVector3 from, to;
+    bool all = false;
+    struct Hit {
+        ColliderState* s;
+        btScalar fraction;
+        btVector3 normal;
+    };
+    Hit best{nullptr, 1, {0, 0, 0}};
+    std::vector<Hit>* hits = nullptr;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return object_may_match(*world, static_cast<const btCollisionObject*>(proxy->m_clientObject),
+                                mask, triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderState* s = WorldImpl::collider_of(r.m_collisionObject, child);
+        if (!accept(s, mask, triggers) || point_inside(*s, from)) return m_closestHitFraction;
+        btVector3 n = normal_in_world ? r.m_hitNormalLocal
+                                      : r.m_collisionObject->getWorldTransform().getBasis() *
+                                            r.m_hitNormalLocal;
+        if (all) {
+            for (Hit& h : *hits)
+                if (h.s == s) {
+                    if (r.m_hitFraction < h.fraction) h = {s, r.m_hitFraction, n};
+                    return m_closestHitFraction;
+                }
+            hits->push_back({s, r.m_hitFraction, n});
+            m_collisionObject = r.m_collisionObject;
+            return m_closestHitFraction;  // keep going: every hit counts
+        }
+        if (r.m_hitFraction < best.fraction || !best.s) {
+            best = {s, r.m_hitFraction, n};
+            m_closestHitFraction = r.m_hitFraction;
+            m_collisionObject = r.m_collisionObject;
+        }
+        return m_closestHitFraction;
+    }
+};
+
+void fill_hit(RaycastHit& out, ColliderState* s, const btVector3& from, const btVector3& to,
+              btScalar fraction, const btVector3& normal, float length) {
+    out.collider = s->owner;
+    out.rigidbody = s->body ? s->body->owner : nullptr;
+    out.point = from_bt(from.lerp(to, fraction));
+    out.normal = from_bt(normal.length2() > 0 ? normal.normalized() : normal);
+    out.distance = fraction * length;
+}
+
+struct OverlapCallback : btCollisionWorld::ContactResultCallback {
+    const WorldImpl* world;
+    const btCollisionObject* query;
+    std::uint32_t mask;
+    Triggers triggers;
+    std::vector<ColliderState*>* found;
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return o != query && object_may_match(*world, o, mask, triggers);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                             const btCollisionObjectWrapper* w1, int, int i1) override {
+        if (cp.getDistance() > 1e-4f) return 0;
+        bool first_is_query = w0->getCollisionObject() == query;
+        const btCollisionObjectWrapper* other = first_is_query ? w1 : w0;
+        int index = first_is_query ? i1 : i0;
+        ColliderState* s = WorldImpl::collider_of_shape(other->getCollisionShape());
+        if (!s) s = WorldImpl::collider_of(other->getCollisionObject(), index);
+        if (!accept(s, mask, triggers)) return 0;
+        if (std::find(found->begin(), found->end(), s) == found->end()) found->push_back(s);
+        return 0;
+    }
+};
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+    const WorldImpl* world;
+    std::uint32_t mask;
+    Triggers triggers;
+    const std::vector<ColliderState*>* ignore;
+    ColliderState* best = nullptr;
+    btVector3 point{0, 0, 0}, normal{0, 1, 0};
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return object_may_match(*world, static_cast<const btCollisionObject*>(proxy->m_clientObject),
+                                mask, triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
+        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderState* s = WorldImpl::collider_of(r.m_hitCollisionObject, child);
+        if (!accept(s, mask, triggers)) return m_closestHitFraction;
+        if (std::find(ignore->begin(), ignore->end(), s) != ignore->end()) return m_closestHitFraction;
+        if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        best = s;
+        m_closestHitFraction = r.m_hitFraction;
+        point = r.m_hitPointLocal;
+        normal = normal_in_world ? r.m_hitNormalLocal
+                                 : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                       r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+}  // namespace
+
+bool WorldImpl::raycast(Vec3 origin, Vec3 dir, RaycastHit* hit, float max_distance,
+                        std::uint32_t mask, Triggers triggers) {
+    Vec3 d = dir.normalized();
+    float len = query_length(max_distance);
+    if (d.sqr_magnitude() == 0.0f || len <= 0.0f) return false;
+    sync(false, 0.0f);
+    RayCallback cb;
+    cb.world = this;
+    cb.mask = mask;
+    cb.triggers = triggers;
+    cb.from = to_bt(origin);
+    cb.to = to_bt(origin + d * len);
+    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    world_->rayTest(cb.from, cb.to, cb);
+    if (!cb.best.s) return false;
+    if (hit) fill_hit(*hit, cb.best.s, cb.from, cb.to, cb.best.fraction, cb.best.normal, len);
+    return true;
+}
+
+void WorldImpl::raycast_all(Vec3 origin, Vec3 dir, float max_distance, std::uint32_t mask,
+                            Triggers triggers, std::vector<RaycastHit>& out) {
+    out.clear();
+    Vec3 d = dir.normalized();
+    float len = query_length(max_distance);
+    if (d.sqr_magnitude() == 0.0f || len <= 0.0f) return;
+    sync(false, 0.0f);
+    std::vector<RayCallback::Hit> hits;
+    RayCallback cb;
+    cb.world = this;
+    cb.mask = mask;
+    cb.triggers = triggers;
+    cb.from = to_bt(origin);
+    cb.to = to_bt(origin + d * len);
+    cb.all = true;
+    cb.hits = &hits;
+    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    world_->rayTest(cb.from, cb.to, cb);
+    std::sort(hits.begin(), hits.end(), [](const RayCallback::Hit& a, const RayCallback::Hit& b) {
+        return a.fraction != b.fraction ? a.fraction < b.fraction : a.s->serial < b.s->serial;
+    });
+    out.reserve(hits.size());
+    for (const auto& h : hits) {
+        RaycastHit r;
+        fill_hit(r, h.s, cb.from, cb.to, h.fraction, h.normal, len);
+        out.push_back(r);
+    }
+}
+
+int WorldImpl::overlap_sphere(Vec3 centre, float radius, std::uint32_t mask, Triggers triggers,
+                              std::vector<Collider*>& out) {
+    out.clear();
+    if (!(radius > 0.0f) || !std::isfinite(radius)) return 0;
+    sync(false, 0.0f);
+    btSphereShape sphere(radius);
+    btCollisionObject query;
+    query.setCollisionShape(&sphere);
+    query.setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(centre)));
+    static thread_local std::vector<ColliderState*> found;
+    found.clear();
+    OverlapCallback cb;
+    cb.world = this;
+    cb.query = &query;
+    cb.mask = mask;
+    cb.triggers = triggers;
+    cb.found = &found;
+    world_->contactTest(&query, cb);
+    std::sort(found.begin(), found.end(),
+              [](const ColliderState* a, const ColliderState* b) { return a->serial < b->serial; });
+    for (ColliderState* s : found) out.push_back(s->owner);
+    return static_cast<int>(out.size());
+}
+
+bool WorldImpl::sphere_cast(Vec3 origin, float radius, Vec3 dir, RaycastHit* hit,
+                            float max_distance, std::uint32_t mask, Triggers triggers) {
+    Vec3 d = dir.normalized();
+    float len = query_length(max_distance);
+    if (d.sqr_magnitude() == 0.0f || len <= 0.0f || !(radius > 0.0f)) return false;
+    sync(false, 0.0f);
+    // What the sphere already overlaps at its start is not a hit.
+    std::vector<ColliderState*> at_start;
+    {
+        btSphereShape sphere(radius);
+        btCollisionObject query;
+        query.setCollisionShape(&sphere);
+        query.setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(origin)));
+        OverlapCallback ocb;
+        ocb.world = this;
+        ocb.query = &query;
+        ocb.mask = layers::kAll;
+        ocb.triggers = Triggers::Include;
+        ocb.found = &at_start;
+        world_->contactTest(&query, ocb);
+    }
+    btSphereShape sphere(radius);
+    btTransform from(btQuaternion::getIdentity(), to_bt(origin));
+    btTransform to(btQuaternion::getIdentity(), to_bt(origin + d * len));
+    SweepCallback cb;
+    cb.world = this;
+    cb.mask = mask;
+    cb.triggers = triggers;
+    cb.ignore = &at_start;
+    world_->convexSweepTest(&sphere, from, to, cb, 0.0f);
+    if (!cb.best) return false;
+    if (hit) {
+        hit->collider = cb.best->owner;
+        hit->rigidbody = cb.best->body ? cb.best->body->owner : nullptr;
+        hit->point = from_bt(cb.point);
+        hit->normal = from_bt(cb.normal.length2() > 0 ? cb.normal.normalized() : cb.normal);
+        hit->distance = cb.m_closestHitFraction * len;
+    }
+    return true;
+}
+
+}  // namespace detail
+
+// ---- free functions on the active scene's world
+
+namespace {
+detail::WorldImpl* active() {
+    PhysicsWorld* w = active_world();
+    return w ? &w->impl() : nullptr;
+}
+}  // namespace
+
+bool raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float max_distance, std::uint32_t mask,
+             Triggers triggers) {
+    detail::WorldImpl* w = active();
+    return w && w->raycast(origin, direction, hit, max_distance, mask, triggers);
+}
+
+std::vector<RaycastHit> raycast_all(Vec3 origin, Vec3 direction, float max_distance,
+                                    std::uint32_t mask, Triggers triggers) {
+    std::vector<RaycastHit> out;
+    if (detail::WorldImpl* w = active()) w->raycast_all(origin, direction, max_distance, mask, triggers, out);
+    return out;
+}
+
+std::vector<Collider*> overlap_sphere(Vec3 centre, float radius, std::uint32_t mask,
+                                      Triggers triggers) {
+    std::vector<Collider*> out;
+    overlap_sphere(centre, radius, out, mask, triggers);
+    return out;
+}
+
+int overlap_sphere(Vec3 centre, float radius, std::vector<Collider*>& out, std::uint32_t mask,
+                   Triggers triggers) {
+    out.clear();
+    detail::WorldImpl* w = active();
+    return w ? w->overlap_sphere(centre, radius, mask, triggers, out) : 0;
+}
+
+bool sphere_cast(Vec3 origin, float radius, Vec3 direction, RaycastHit* hit, float max_distance,
+                 std::uint32_t mask, Triggers triggers) {
+    detail::WorldImpl* w = active();
+    return w && w->sphere_cast(origin, radius, direction, hit, max_distance, mask, triggers);
+}
+
+Vec3 gravity() {
+    PhysicsWorld* w = active_world();
+    return w ? w->gravity() : Vec3{0, -9.81f, 0};
+}
+
+void set_gravity(Vec3 g) {
+    if (Engine* e = Engine::current_or_null()) e->active_scene().system<PhysicsWorld>().set_gravity(g);
+}
+
+}  // namespace engine::physics

@@ -1,0 +1,1 @@
+#include "engine/physics/ragdoll.h"
