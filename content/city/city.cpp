@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "content/city/rng.h"
+#include "engine/math/mathf.h"
 
 namespace content::city {
 
@@ -286,7 +287,7 @@ struct Generator {
             int style_base = rng.range(0, int(L.window_styles.size()));
             for (size_t a = 0; a + 1 < xs.size(); ++a)
                 for (size_t e = 0; e + 1 < zs.size(); ++e) {
-                    if (xs.size() * zs.size() > 4 && rng.chance(0.08f)) continue;  // a yard
+                    if ((xs.size() - 1) * (zs.size() - 1) >= 6 && rng.chance(0.08f)) continue;  // a yard
                     // Set back a little from the sidewalk, wider gaps between neighbours.
                     auto inset = [&](bool outer) {
                         return outer ? rng.uniform(0.5f, 2.0f) : rng.uniform(1.0f, 3.0f);

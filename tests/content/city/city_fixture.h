@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/city/city.h"
+#include "engine/math/mathf.h"
 
 namespace city_test {
 
