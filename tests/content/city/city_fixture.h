@@ -1,5 +1,5 @@
 #pragma once
-// Shared helpers for the city tests: point-in-area queries over the layout and the few
+// Shared pieces of the city tests: point-in-area queries over the layout and the few
 // parameter sets every property is checked against.
 #include <cmath>
 #include <cstring>
