@@ -19,7 +19,7 @@ namespace engine::navigation::detail {
 namespace {
 
 // Bump whenever the bake pipeline or the file layout changes: old caches then miss.
-constexpr std::uint32_t kFormatVersion = 3;
+constexpr std::uint32_t kFormatVersion = 4;
 constexpr std::uint32_t kMagic = 0x4e56434du;  // "NVCM"
 constexpr int kMaxLayersPerTile = 8;
 
@@ -41,6 +41,7 @@ struct TileJob {
     int tx = 0, ty = 0;
     std::vector<int> tris;  // triangle indices touching the tile (walkable first)
     int walkable_count = 0;
+    std::vector<int> solids;
     std::vector<std::vector<unsigned char>> layers;
     std::vector<std::vector<unsigned char>> tiles;
     bool failed = false;
@@ -119,6 +120,38 @@ bool build_nav_tile(const dtTileCacheParams& tp, std::vector<unsigned char>& lay
     return ok;
 }
 
+bool inside_hull(const std::vector<float>& hull, float x, float z) {
+    const std::size_t n = hull.size() / 2;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float ax = hull[i * 2], az = hull[i * 2 + 1];
+        const float bx = hull[((i + 1) % n) * 2], bz = hull[((i + 1) % n) * 2 + 1];
+        if ((bx - ax) * (z - az) - (bz - az) * (x - ax) < 0) return false;
+    }
+    return true;
+}
+
+// Fills every cell whose centre lies inside the footprint with a null span from the blocker's
+// bottom to its top; merged onto a floor span, the null area wins because the tops differ.
+void fill_solid(const SolidBlocker& b, const rcConfig& cfg, rcHeightfield& hf, rcContext* ctx) {
+    const int x0 = std::max(0, static_cast<int>(std::floor((b.bmin[0] - cfg.bmin[0]) / cfg.cs)));
+    const int x1 = std::min(cfg.width - 1, static_cast<int>(std::floor((b.bmax[0] - cfg.bmin[0]) / cfg.cs)));
+    const int z0 = std::max(0, static_cast<int>(std::floor((b.bmin[1] - cfg.bmin[2]) / cfg.cs)));
+    const int z1 = std::min(cfg.height - 1, static_cast<int>(std::floor((b.bmax[1] - cfg.bmin[2]) / cfg.cs)));
+    const float lo = std::max(0.0f, (b.ymin - cfg.bmin[1]) / cfg.ch);
+    const float hi = (b.ymax - cfg.bmin[1]) / cfg.ch;
+    if (hi <= 0) return;
+    const auto smin = static_cast<unsigned short>(std::min<float>(std::floor(lo), RC_SPAN_MAX_HEIGHT - 1));
+    const auto smax = static_cast<unsigned short>(
+        std::clamp<float>(std::ceil(hi), smin + 1.0f, static_cast<float>(RC_SPAN_MAX_HEIGHT)));
+    for (int z = z0; z <= z1; ++z)
+        for (int x = x0; x <= x1; ++x) {
+            const float cx = cfg.bmin[0] + (x + 0.5f) * cfg.cs;
+            const float cz = cfg.bmin[2] + (z + 0.5f) * cfg.cs;
+            if (inside_hull(b.hull, cx, cz))
+                rcAddSpan(ctx, hf, x, z, smin, smax, RC_NULL_AREA, cfg.walkableClimb);
+        }
+}
+
 void bake_tile(const BakeGeometry& g, const std::vector<std::uint8_t>& tri_area,
                const Config& c, const dtTileCacheParams& tp, TileJob& job) {
     rcConfig cfg = c.rc;
@@ -159,6 +192,7 @@ void bake_tile(const BakeGeometry& g, const std::vector<std::uint8_t>& tri_area,
             job.failed = true;
             break;
         }
+        for (int si : job.solids) fill_solid(g.solids[si], cfg, *hf, &ctx);
         rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
         rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
         rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
@@ -274,6 +308,48 @@ struct Reader {
 
 }  // namespace
 
+void BakeGeometry::add_solid(const Vec3* corners, int count) {
+    // Convex hull of the footprint (monotone chain).
+    std::vector<std::pair<float, float>> pts;
+    SolidBlocker b;
+    b.ymin = 1e30f;
+    b.ymax = -1e30f;
+    for (int i = 0; i < count; ++i) {
+        pts.emplace_back(corners[i].x, corners[i].z);
+        b.ymin = std::min(b.ymin, corners[i].y);
+        b.ymax = std::max(b.ymax, corners[i].y);
+    }
+    std::sort(pts.begin(), pts.end());
+    pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
+    if (pts.size() < 3) return;
+    auto turn = [](std::pair<float, float> o, std::pair<float, float> a, std::pair<float, float> c) {
+        return (a.first - o.first) * (c.second - o.second) - (a.second - o.second) * (c.first - o.first);
+    };
+    std::vector<std::pair<float, float>> h(pts.size() * 2);
+    std::size_t k = 0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        while (k >= 2 && turn(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
+        h[k++] = pts[i];
+    }
+    for (std::size_t i = pts.size() - 1, t = k + 1; i-- > 0;) {
+        while (k >= t && turn(h[k - 2], h[k - 1], pts[i]) <= 0) --k;
+        h[k++] = pts[i];
+    }
+    h.resize(k - 1);
+    if (h.size() < 3) return;
+    b.bmin[0] = b.bmin[1] = 1e30f;
+    b.bmax[0] = b.bmax[1] = -1e30f;
+    for (auto [x, z] : h) {
+        b.hull.push_back(x);
+        b.hull.push_back(z);
+        b.bmin[0] = std::min(b.bmin[0], x);
+        b.bmin[1] = std::min(b.bmin[1], z);
+        b.bmax[0] = std::max(b.bmax[0], x);
+        b.bmax[1] = std::max(b.bmax[1], z);
+    }
+    solids.push_back(std::move(b));
+}
+
 bool BakeGeometry::has_walkable() const {
     for (std::size_t i = 0; i < blocker.size(); ++i)
         if (!blocker[i]) return true;
@@ -302,6 +378,15 @@ std::uint64_t hash_input(const BakeGeometry& g, const NavMeshSettings& s) {
     f.bytes(g.tris.data(), g.tris.size() * sizeof(int));
     f.bytes(g.areas.data(), g.areas.size());
     f.bytes(g.blocker.data(), g.blocker.size());
+    const std::uint64_t ns = g.solids.size();
+    f.value(ns);
+    for (const SolidBlocker& b : g.solids) {
+        const std::uint64_t nh = b.hull.size();
+        f.value(nh);
+        f.bytes(b.hull.data(), b.hull.size() * sizeof(float));
+        f.value(b.ymin);
+        f.value(b.ymax);
+    }
     return f.h;
 }
 
@@ -323,6 +408,10 @@ bool bake_mesh(const BakeGeometry& g, const NavMeshSettings& s, BakedMesh* out) 
             bmax[0] = std::max(bmax[0], v[0]);
             bmax[2] = std::max(bmax[2], v[2]);
         }
+    for (const SolidBlocker& b : g.solids) {
+        bmin[1] = std::min(bmin[1], b.ymin);
+        bmax[1] = std::max(bmax[1], b.ymax);
+    }
     bmax[1] += s.agent_height;
 
     Config c;
@@ -407,6 +496,16 @@ bool bake_mesh(const BakeGeometry& g, const NavMeshSettings& s, BakedMesh* out) 
                     if (pass == 0) ++j.walkable_count;
                 }
         }
+
+    for (int si = 0; si < static_cast<int>(g.solids.size()); ++si) {
+        const SolidBlocker& b = g.solids[si];
+        const int x0 = std::max(0, static_cast<int>(std::floor((b.bmin[0] - border - c.orig[0]) / c.tile_world)));
+        const int x1 = std::min(tw - 1, static_cast<int>(std::floor((b.bmax[0] + border - c.orig[0]) / c.tile_world)));
+        const int y0 = std::max(0, static_cast<int>(std::floor((b.bmin[1] - border - c.orig[2]) / c.tile_world)));
+        const int y1 = std::min(th - 1, static_cast<int>(std::floor((b.bmax[1] + border - c.orig[2]) / c.tile_world)));
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) jobs[y * tw + x].solids.push_back(si);
+    }
 
     int threads = s.bake_threads > 0 ? s.bake_threads
                                      : static_cast<int>(std::thread::hardware_concurrency());

@@ -13,14 +13,25 @@
 
 namespace engine::navigation::detail {
 
+// A solid blocker (a building): everything inside its footprint between ymin and ymax is
+// filled, so neither its inside nor its roof becomes floor.
+struct SolidBlocker {
+    std::vector<float> hull;  // footprint, convex, counter-clockwise: x, z pairs
+    float ymin = 0, ymax = 0;
+    float bmin[2]{}, bmax[2]{};  // footprint bounds (x, z)
+};
+
 // World-space bake input. Triangles with blocker[t] set are rasterised after every walkable one
-// and never become floor.
+// and never become floor; solids are filled in last.
 struct BakeGeometry {
     std::vector<float> verts;          // x, y, z per vertex
     std::vector<int> tris;             // three indices per triangle
     std::vector<std::uint8_t> areas;   // NavArea id per triangle
     std::vector<std::uint8_t> blocker; // 1 per blocker triangle
+    std::vector<SolidBlocker> solids;
     bool has_walkable() const;
+    // The solid prism around eight box corners (world space).
+    void add_solid(const Vec3* corners, int count);
 };
 
 // What a bake produces and the cache stores: tile-cache layers (compressed) and the Detour tiles

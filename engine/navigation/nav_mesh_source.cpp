@@ -14,6 +14,14 @@ NIMBUS_REGISTER(NavMeshSource) {
         .field("walkable", &NavMeshSource::walkable);
 }
 
+void NavMeshSource::world_box_corners(Vec3 out[8]) const {
+    const Transform& tr = transform();
+    const Vec3 h = size * 0.5f;
+    for (int i = 0; i < 8; ++i)
+        out[i] = tr.transform_point(
+            center + Vec3{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z});
+}
+
 void NavMeshSource::append_world_triangles(std::vector<float>& verts, std::vector<int>& tris) const {
     const Transform& tr = transform();
     const int base = static_cast<int>(verts.size() / 3);

@@ -4,6 +4,10 @@
 // `walkable` false, to blockers such as buildings, whose volume cuts the mesh but whose tops
 // are never walked on.
 //
+// A blocker box is solid: the whole volume is cut, inside and roof alike (a tilted box cuts the
+// upright prism around it). A blocker mesh only cuts where its surfaces are, so a closed
+// building made of triangles would keep a walkable floor inside: use boxes for buildings.
+//
 // Geometry is in the object's local space (the object's world transform, scale included, is
 // applied at bake time): either a box (`center`, `size`) or a triangle list (`vertices`, three
 // indices per triangle in `indices`, wound so that (b - a) x (c - a) points up on a floor). Only sources on objects active in the hierarchy count.
@@ -44,6 +48,8 @@ public:
     // Appends this source's triangles in world space; indices are offset by the vertex count
     // already in `verts` (three floats per vertex).
     void append_world_triangles(std::vector<float>& verts, std::vector<int>& tris) const;
+    // The box shape's eight corners in world space.
+    void world_box_corners(Vec3 out[8]) const;
 };
 
 }  // namespace engine

@@ -30,7 +30,7 @@ namespace nd = navigation::detail;
 namespace {
 
 constexpr int kMaxPath = 255;            // below the crowd's corridor capacity (256)
-constexpr int kQueryNodes = 4096;
+constexpr int kQueryNodes = 8192;
 constexpr float kMaxAgentRadius = 3;     // crowd proximity grid; proxies of cars reach this
 constexpr double kExternalWindow = 0.2;  // seconds an outside move keeps the object in charge
 const float kPlaceExtents[3] = {2, 4, 2};
@@ -272,6 +272,12 @@ bool NavMeshWorld::bake() {
             for (const auto& c : go.components()) {
                 const auto* src = dynamic_cast<const NavMeshSource*>(c.get());
                 if (!src || src->walkable != (pass == 0)) continue;
+                if (!src->walkable && src->shape == NavMeshSource::Shape::Box) {
+                    Vec3 corners[8];
+                    src->world_box_corners(corners);
+                    g.add_solid(corners, 8);
+                    continue;
+                }
                 const std::size_t before = g.tris.size() / 3;
                 src->append_world_triangles(g.verts, g.tris);
                 const std::size_t added = g.tris.size() / 3 - before;

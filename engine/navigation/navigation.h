@@ -46,7 +46,7 @@ struct NavMeshSettings {
     float agent_height = 1.8f;    // minimum clearance
     float agent_max_climb = 0.4f; // steps up to this height are walkable
     float agent_max_slope = 45;   // degrees
-    int tile_size = 64;           // cells per tile side
+    int tile_size = 128;          // cells per tile side (at most 240 with the border)
     float max_edge_length = 12;   // metres
     float max_simplification_error = 1.3f;  // cells
     float min_region_size = 8;    // cells per side; smaller islands are dropped

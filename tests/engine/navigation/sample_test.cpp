@@ -26,6 +26,7 @@ TEST(NavSample, FindsTheNearestPointWithinTheRadius) {
         {{3, 5, 3}, 10, navigation::kAllAreas, true, {3, 0, 3}, NavArea::Ground},   // straight below
         {{3, 5, 3}, 4, navigation::kAllAreas, false, {}, NavArea::NotWalkable},     // 5 m away
         {{0, 0, 0}, 1, navigation::kAllAreas, false, {}, NavArea::NotWalkable},     // inside the box
+        {{0, 2.2f, 0}, 0.5f, navigation::kAllAreas, false, {}, NavArea::NotWalkable},  // its roof
         {{0, 0, 0}, 3, navigation::kAllAreas, true, {}, NavArea::Ground},           // its edge
         {{16, 0.5f, 0}, 1, navigation::kAllAreas, true, {16, 0, 0}, NavArea::Sidewalk},
         {{16, 0.5f, 0}, 1, ground, false, {}, NavArea::NotWalkable},                // area masked out
