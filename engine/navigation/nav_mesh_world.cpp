@@ -834,12 +834,11 @@ void NavMeshWorld::step(float dt) {
     std::erase_if(obstacles_, [](const Ref<NavMeshObstacle>& r) { return !r; });
 
     // Obstacles first, so the crowd steers around this frame's cuts.
-    std::vector<dtObstacleRef> before;
-    for (auto& r : obstacles_) before.push_back(r->carve_ref_);
     bool carved = false;
-    for (std::size_t i = 0; i < obstacles_.size(); ++i) {
-        update_obstacle(*obstacles_[i], dt);
-        carved = carved || obstacles_[i]->carve_ref_ != before[i];
+    for (auto& r : obstacles_) {
+        const std::uint32_t before = r->carve_ref_;
+        update_obstacle(*r, dt);
+        carved = carved || r->carve_ref_ != before;
     }
     if (carved) m.flush_cache();
 

@@ -198,3 +198,20 @@ TEST(NavAgent, WarpMovesOntoTheMeshAndReplans) {
     EXPECT_NEAR(a->remaining_distance(), 1.0f, 0.1f);
     EXPECT_FALSE(a->warp({50, 0, 50}));
 }
+
+TEST(NavAgent, CrowdGrowsPastItsFirstCapacity) {
+    // The crowd starts with room for 64 members; a pool of 80 pedestrians must all get paths.
+    Engine eng;
+    build_fixture();
+    std::vector<NavMeshAgent*> agents;
+    for (int i = 0; i < 80; ++i) {
+        const float x = -8.5f + (i % 10) * 1.2f, z = (i < 40 ? -8.5f : 3.5f) + (i % 40 / 10) * 1.2f;
+        agents.push_back(add_agent({x, 0, z}, 1));
+        ASSERT_TRUE(agents.back()->set_destination({x, 0, z + 0.6f})) << i;
+    }
+    for (NavMeshAgent* a : agents) EXPECT_TRUE(a->has_path());
+    eng.run_frames(120);
+    int arrived = 0;
+    for (NavMeshAgent* a : agents) arrived += a->remaining_distance() < 0.3f;
+    EXPECT_GT(arrived, 70);
+}

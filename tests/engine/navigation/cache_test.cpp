@@ -83,6 +83,21 @@ TEST(NavCache, ChangedGeometryOrSettingsMissTheCache) {
         EXPECT_NE(world().cache_file(), first);
     }
     EXPECT_EQ(bake_fixture(), NavMeshWorld::Origin::Cache);
+
+    // Another city's cache under this city's name fails the hash check and is rebaked.
+    std::string other;
+    {
+        Engine eng;
+        build_fixture();
+        add_building({6, 1, 6}, {2, 2, 2});
+        world().bake();
+        other = world().cache_file();
+    }
+    fs::copy_file(other, first, fs::copy_options::overwrite_existing);
+    log::clear();
+    EXPECT_EQ(bake_fixture(), NavMeshWorld::Origin::Baked);
+    EXPECT_TRUE(log::contains("unreadable"));
+    EXPECT_EQ(bake_fixture(), NavMeshWorld::Origin::Cache);
 }
 
 TEST(NavCache, DamagedCacheIsRebakedNeverTrusted) {
