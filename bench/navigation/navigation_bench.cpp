@@ -55,6 +55,7 @@ struct QuietLog {
 };
 QuietLog quiet;
 
+// Argument: bake threads (0 = every hardware thread; 1 = what a busy phone core does alone).
 void BM_BakeStreetGrid(benchmark::State& state) {
     navigation::set_cache_folder("");
     int polys = 0, tiles = 0;
@@ -62,6 +63,9 @@ void BM_BakeStreetGrid(benchmark::State& state) {
         state.PauseTiming();
         Engine eng;
         build_city();
+        NavMeshSettings settings;
+        settings.bake_threads = static_cast<int>(state.range(0));
+        world().set_settings(settings);
         state.ResumeTiming();
         if (!world().bake()) state.SkipWithError("bake failed");
         state.PauseTiming();
@@ -72,7 +76,7 @@ void BM_BakeStreetGrid(benchmark::State& state) {
     state.counters["polygons"] = polys;
     state.counters["tiles"] = tiles;
 }
-BENCHMARK(BM_BakeStreetGrid)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BakeStreetGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_LoadStreetGridCache(benchmark::State& state) {
     const fs::path dir = fs::temp_directory_path() / "nimbus-nav-bench-cache";
