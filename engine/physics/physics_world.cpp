@@ -569,6 +569,8 @@ void WorldImpl::rebuild_body(BodyState& b) {
     else bflags |= BT_DISABLE_WORLD_GRAVITY;
     body.setFlags(bflags);
     if (!rb.use_gravity()) body.setGravity(btVector3(0, 0, 0));
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
     body.updateInertiaTensor();
     RigidbodyConstraints c = rb.constraints();
     body.setLinearFactor(btVector3(has(c, RigidbodyConstraints::FreezePositionX) ? 0.f : 1.f,
@@ -669,6 +671,8 @@ void WorldImpl::quarantine(BodyState& b) {
     if (b.body) {
         b.body->setLinearVelocity(btVector3(0, 0, 0));
         b.body->setAngularVelocity(btVector3(0, 0, 0));
+        b.body->setPushVelocity(btVector3(0, 0, 0));
+        b.body->setTurnVelocity(btVector3(0, 0, 0));
         b.body->clearForces();
     }
 }
@@ -720,6 +724,9 @@ void WorldImpl::sync(bool fixed_step, float dt) {
             b->synced = Transform::current_stamp();
             if (!finite(pose.getOrigin())) continue;
             b->quarantined = false;
+            b->body->clearForces();
+            b->body->setLinearVelocity(btVector3(0, 0, 0));
+            b->body->setAngularVelocity(btVector3(0, 0, 0));
             b->body->setWorldTransform(pose);
             rebuild_body(*b);
             sync_joints();
@@ -871,7 +878,7 @@ void WorldImpl::write_back() {
         if (b->kinematic) {
             if (b->has_move_position || b->has_move_rotation) {
                 const btTransform& w = body.getWorldTransform();
-                Quat q = from_bt(w.getRotation());
+                Quat q = same_hemisphere(from_bt(w.getRotation()), t.rotation());
                 t.set_position_and_rotation(from_bt(w.getOrigin()) - q * b->com_offset, q);
                 b->has_move_position = b->has_move_rotation = false;
                 b->synced = Transform::current_stamp();
@@ -884,7 +891,7 @@ void WorldImpl::write_back() {
             quarantine(*b);
             continue;
         }
-        Quat q = from_bt(w.getRotation());
+        Quat q = same_hemisphere(from_bt(w.getRotation()), t.rotation());
         t.set_position_and_rotation(from_bt(w.getOrigin()) - q * b->com_offset, q);
         b->synced = Transform::current_stamp();
         for (ColliderState* s : b->triggers)

@@ -15,8 +15,8 @@ using physics::detail::to_bt;
 namespace {
 btRigidBody* live(physics::detail::BodyState* s) {
     if (!s) return nullptr;
-    if (!s->body || s->rebuild) s->world->sync(false, 0.0f);
-    return s->body.get();
+    s->world->sync(false, 0.0f);  // costs nothing when no transform was written
+    return s->quarantined ? nullptr : s->body.get();
 }
 }  // namespace
 
@@ -113,7 +113,9 @@ Vec3 Rigidbody::position() const {
 }
 Quat Rigidbody::rotation() const {
     btRigidBody* b = live(state_);
-    return b ? from_bt(b->getWorldTransform().getRotation()) : transform().rotation();
+    if (!b) return transform().rotation();
+    return physics::detail::same_hemisphere(from_bt(b->getWorldTransform().getRotation()),
+                                            transform().rotation());
 }
 
 void Rigidbody::move_position(Vec3 p) {

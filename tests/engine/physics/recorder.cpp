@@ -1,0 +1,5 @@
+#include "physics_fixture.h"
+
+namespace physics_test {
+NIMBUS_REGISTER(Recorder) {}
+}  // namespace physics_test
