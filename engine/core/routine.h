@@ -120,13 +120,24 @@ struct WaitForRealSeconds : WaitBase {
 inline WaitForRealSeconds wait_real_seconds(float s) { return WaitForRealSeconds(s); }
 
 // Checked once per frame after the frame update; resumes once the condition holds.
+// GCC 12 may destroy a temporary awaitable of a co_await expression twice. This wait hands its
+// condition over (to the promise, or drops it once it holds) before that can happen, so the
+// second destruction finds an empty function; still, when the condition captures objects with
+// destructors, name the wait first: `auto w = wait_until(...); co_await w;`.
 struct WaitUntil : WaitBase {
     std::function<bool()> condition;
     explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
-    bool await_ready() const { return condition && condition(); }
-    void await_suspend(Routine::Handle h) const {
+    bool await_ready() {
+        if (condition && condition()) {
+            condition = nullptr;
+            return true;
+        }
+        return false;
+    }
+    void await_suspend(Routine::Handle h) {
         h.promise().wait = WaitKind::Until;
-        h.promise().until = condition;
+        h.promise().until = std::move(condition);
+        condition = nullptr;
         h.promise().suspended_frame = detail::frame_counter();
     }
 };

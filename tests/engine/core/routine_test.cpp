@@ -213,3 +213,27 @@ TEST_F(RoutineTest, QualityLevelIsClamped) {
     time::set_quality_level(-1);
     EXPECT_EQ(time::quality_level(), 0);
 }
+
+TEST_F(RoutineTest, WaitUntilResumesTheFrameItsConditionHolds) {
+    struct Waiter : Behaviour {
+        int* flag = nullptr;
+        bool done = false;
+        Routine run() {
+            auto w = wait_until([f = flag] { return *f != 0; });
+            co_await w;
+            done = true;
+            // A condition that already holds does not suspend.
+            co_await wait_until([] { return true; });
+        }
+    };
+    int flag = 0;
+    auto* w = GameObject::create("w")->add_component<Waiter>();
+    w->flag = &flag;
+    w->start_routine(w->run());
+    frames(3);
+    EXPECT_FALSE(w->done);
+    flag = 1;
+    frames(1);
+    EXPECT_TRUE(w->done);
+    EXPECT_EQ(w->running_routines(), 0);
+}
