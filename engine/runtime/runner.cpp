@@ -13,6 +13,9 @@
 #include "engine/math/random.h"
 #include "engine/runtime/report.h"
 #include "engine/runtime/runtime.h"
+#include "engine/runtime/service_overlays.h"
+#include "engine/services/local_ad_sdk.h"
+#include "engine/services/services.h"
 #include "engine/runtime/timeline.h"
 #include "engine/storage/data_folder.h"
 #include "engine/ui/pointer.h"
@@ -291,6 +294,7 @@ int run_windowed(const Plan& p) {
     apply_settings(p);
     render::install(eng, &*window);
     audio::install(eng, false);
+    install_service_overlays();
     in.open_gamepads();
     ui::set_screen_size(window->width(), window->height());
 
@@ -376,6 +380,14 @@ int run(const Options& options) {
     if (!scenes::has_scene(p.scene)) return fail_options("no scene named \"" + p.scene + "\"");
 
     set_ads_spec(o.ads);
+    if (!o.ads.empty()) {
+        services::AdSettings ad;
+        std::string ad_error;
+        if (!services::parse_ad_settings(o.ads, ad, ad_error))
+            return fail_options("--ads: " + ad_error);
+        services::local_ads().configure(ad);
+    }
+    services::set_windowed(!o.headless);
     std::string folder = o.data_dir;
     if (folder.empty()) folder = storage::platform_data_folder("Nimbus", "Nimbus City");
     if (!folder.empty()) storage::set_data_folder(folder);

@@ -196,6 +196,18 @@ void draw_widgets(ImDrawList& dl, int, int height_px) {
     g_stats.vertices = dl.VtxBuffer.Size - before;
 }
 
+namespace {
+std::vector<OverlayDrawer>& overlay_drawers() {
+    static std::vector<OverlayDrawer> d;
+    return d;
+}
+}  // namespace
+
+void add_overlay_drawer(OverlayDrawer drawer) {
+    auto& d = overlay_drawers();
+    if (std::find(d.begin(), d.end(), drawer) == d.end()) d.push_back(drawer);
+}
+
 ImDrawData* build_draw_data(int w, int h, float dt) {
     make_context();
     ImGuiIO& io = ImGui::GetIO();
@@ -204,6 +216,7 @@ ImDrawData* build_draw_data(int w, int h, float dt) {
     ImGui::NewFrame();
     ImDrawList* bg = ImGui::GetBackgroundDrawList();
     draw_widgets(*bg, w, h);
+    for (OverlayDrawer d : overlay_drawers()) d(*bg, w, h);
     inspector::draw_if_open();
     ImGui::Render();
     return ImGui::GetDrawData();

@@ -19,6 +19,12 @@ ImDrawData* build_draw_data(int width_px, int height_px, float dt_seconds = 1.0f
 void draw_widgets(ImDrawList& list, int width_px, int height_px);
 const DrawStats& last_draw_stats();
 
+// Drawers called after the widgets, on top of them (full-screen ads, system dialogs). Each gets
+// the foreground list and the screen size in pixels; widget pixels (origin bottom left) map to
+// the list's top-left origin as y' = height - y.
+using OverlayDrawer = void (*)(ImDrawList& list, int width_px, int height_px);
+void add_overlay_drawer(OverlayDrawer drawer);
+
 namespace detail {
 // Makes the ImGui context and fonts on first use and hands the renderer the UI builder.
 void ensure_overlay();

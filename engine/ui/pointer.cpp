@@ -33,7 +33,16 @@ PointerReceiver* receiver_at(Vec2 px) {
     return top;
 }
 
+namespace {
+ModalPointerHandler g_modal = nullptr;
+}
+void set_modal_pointer_handler(ModalPointerHandler handler) { g_modal = handler; }
+
 bool pointer_down(int finger, Vec2 px) {
+    if (g_modal && g_modal(finger, px, true)) {
+        captured().erase(finger);
+        return true;
+    }
     PointerReceiver* r = receiver_at(px);
     if (!r) {
         captured().erase(finger);
@@ -51,6 +60,10 @@ void pointer_drag(int finger, Vec2 px) {
 }
 
 void pointer_up(int finger, Vec2 px) {
+    if (g_modal && g_modal(finger, px, false)) {
+        captured().erase(finger);
+        return;
+    }
     auto it = captured().find(finger);
     if (it == captured().end()) return;
     Ref<PointerReceiver> ref = it->second;

@@ -30,6 +30,11 @@ bool click_by_name(const std::string& object_name);
 // The topmost receiver that would take a press at `px` now, or nullptr.
 PointerReceiver* receiver_at(Vec2 px);
 
+// A modal layer (a full-screen ad, a system dialog) sees presses before any widget. It returns
+// true to take the press; taken presses reach no widget. One handler at a time; nullptr clears.
+using ModalPointerHandler = bool (*)(int finger, Vec2 px, bool down);
+void set_modal_pointer_handler(ModalPointerHandler handler);
+
 void set_screen_size(int width_px, int height_px);
 Vec2 screen_size();
 

@@ -1,0 +1,192 @@
+#include "engine/runtime/service_overlays.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/services/local_ad_sdk.h"
+#include "engine/services/review.h"
+#include "engine/ui/draw.h"
+#include "engine/ui/pointer.h"
+
+namespace engine::runtime {
+namespace {
+
+using services::AdFormat;
+using services::NativeAnchor;
+
+// Widget pixels have their origin at the bottom left; ImGui's at the top left.
+ImVec2 im(float x, float y, float h) { return {x, h - y}; }
+void fill(ImDrawList& dl, const OverlayRect& r, ImU32 c, float h, float round = 0) {
+    dl.AddRectFilled(im(r.x, r.y + r.h, h), im(r.x + r.w, r.y, h), c, round);
+}
+void text(ImDrawList& dl, float x, float y, float size, ImU32 c, const std::string& s, float h,
+          bool bold = false, bool centred = true) {
+    ImFont* f = ui::detail::font(bold);
+    if (!f) return;
+    ImVec2 extent = f->CalcTextSizeA(size, 1e9f, 0, s.c_str());
+    float left = centred ? x - extent.x * 0.5f : x;
+    dl.AddText(f, size, im(left, y + extent.y * 0.5f, h), c, s.c_str());
+}
+
+float ui_scale(int w, int h) { return std::sqrt((w / 1280.0f) * (h / 720.0f)); }
+
+const char* format_name(AdFormat f) {
+    switch (f) {
+        case AdFormat::Rewarded: return "Rewarded video";
+        case AdFormat::RewardedInterstitial: return "Rewarded ad";
+        case AdFormat::AppOpen: return "Welcome ad";
+        default: return "Advertisement";
+    }
+}
+
+OverlayRect native_rect(const services::NativeViewState& v, int w, int h) {
+    float s = ui_scale(w, h);
+    float vw = v.width * s, vh = v.height * s;
+    float ax = 0.5f, ay = 0.5f;  // anchor point as a fraction of the screen, from bottom left
+    switch (v.anchor) {
+        case NativeAnchor::TopLeft: ax = 0; ay = 1; break;
+        case NativeAnchor::TopCenter: ax = 0.5f; ay = 1; break;
+        case NativeAnchor::TopRight: ax = 1; ay = 1; break;
+        case NativeAnchor::CenterLeft: ax = 0; ay = 0.5f; break;
+        case NativeAnchor::Center: break;
+        case NativeAnchor::CenterRight: ax = 1; ay = 0.5f; break;
+        case NativeAnchor::BottomLeft: ax = 0; ay = 0; break;
+        case NativeAnchor::BottomCenter: ax = 0.5f; ay = 0; break;
+        default: ax = 1; ay = 0; break;
+    }
+    // The panel sits inside the screen at its anchor, moved by the offsets (x right, y down).
+    float x = ax * (w - vw) + v.x_offset * s;
+    float y = ay * (h - vh) - v.y_offset * s;
+    return {x, y, vw, vh};
+}
+
+OverlayRect banner_rect(const services::BannerState& b, int w, int h) {
+    float s = ui_scale(w, h);
+    float bw = b.width * s, bh = b.height * s;
+    float y = b.position == services::BannerPosition::TopCenter ? h - bh : 0;
+    return {(w - bw) * 0.5f, y, bw, bh};
+}
+
+OverlayRect review_panel(int w, int h) {
+    float s = ui_scale(w, h);
+    float pw = 520 * s, ph = 260 * s;
+    return {(w - pw) * 0.5f, (h - ph) * 0.5f, pw, ph};
+}
+
+void draw_services(ImDrawList& dl, int w, int h) {
+    const float fh = static_cast<float>(h);
+    const float s = ui_scale(w, h);
+    auto& ads = services::local_ads();
+    for (const auto& b : ads.banners()) {
+        if (!b.loaded) continue;
+        OverlayRect r = banner_rect(b, w, h);
+        fill(dl, r, IM_COL32(245, 245, 245, 255), fh);
+        text(dl, r.x + r.w * 0.5f, r.y + r.h * 0.5f, 18 * s, IM_COL32(40, 40, 40, 255),
+             "Ad - Nimbus City sponsors", fh);
+    }
+    for (const auto& v : ads.native_views()) {
+        if (!v.visible) continue;
+        OverlayRect r = native_rect(v, w, h);
+        fill(dl, r,
+             IM_COL32(static_cast<int>(v.background.r * 255), static_cast<int>(v.background.g * 255),
+                      static_cast<int>(v.background.b * 255), 255),
+             fh, 6 * s);
+        text(dl, r.x + r.w * 0.5f, r.y + r.h * 0.5f, 18 * s, IM_COL32(255, 255, 255, 230),
+             v.loaded ? "Sponsored" : "", fh);
+    }
+    if (auto o = ads.current_overlay()) {
+        fill(dl, {0, 0, static_cast<float>(w), fh}, IM_COL32(12, 14, 20, 245), fh);
+        text(dl, w * 0.5f, h * 0.6f, 48 * s, IM_COL32(255, 255, 255, 255), format_name(o->format),
+             fh, true);
+        int left = std::max(0, static_cast<int>(std::ceil(o->length - o->elapsed)));
+        std::string line = o->format == AdFormat::Rewarded || o->format == AdFormat::RewardedInterstitial
+                               ? "Reward in " + std::to_string(left) + " s"
+                               : "Closes in " + std::to_string(left) + " s";
+        text(dl, w * 0.5f, h * 0.45f, 28 * s, IM_COL32(200, 200, 210, 255), line, fh);
+        OverlayRect c = ad_close_button(w, h);
+        fill(dl, c, IM_COL32(60, 60, 70, 255), fh, c.h * 0.5f);
+        text(dl, c.x + c.w * 0.5f, c.y + c.h * 0.5f, 30 * s, IM_COL32(255, 255, 255, 255), "X", fh,
+             true);
+    }
+    if (auto d = services::review().current_dialog()) {
+        OverlayRect p = review_panel(w, h);
+        fill(dl, {0, 0, static_cast<float>(w), fh}, IM_COL32(0, 0, 0, 140), fh);
+        fill(dl, p, IM_COL32(250, 250, 252, 255), fh, 12 * s);
+        text(dl, p.x + p.w * 0.5f, p.y + p.h - 50 * s, 30 * s, IM_COL32(30, 30, 40, 255),
+             "Enjoying Nimbus City?", fh, true);
+        for (int i = 1; i <= 5; ++i) {
+            OverlayRect r = review_star(i, w, h);
+            bool lit = i <= d->stars;
+            fill(dl, r, lit ? IM_COL32(255, 190, 30, 255) : IM_COL32(210, 210, 220, 255), fh, 8 * s);
+            text(dl, r.x + r.w * 0.5f, r.y + r.h * 0.5f, 26 * s, IM_COL32(60, 60, 60, 255),
+                 std::to_string(i), fh, true);
+        }
+        OverlayRect n = review_not_now(w, h);
+        text(dl, n.x + n.w * 0.5f, n.y + n.h * 0.5f, 22 * s, IM_COL32(80, 90, 200, 255), "Not now",
+             fh);
+    }
+}
+
+bool modal(int finger, Vec2 px, bool down) { return service_overlay_press(finger, px.x, px.y, down); }
+
+}  // namespace
+
+OverlayRect ad_close_button(int w, int h) {
+    float s = ui_scale(w, h);
+    float size = 64 * s;
+    return {w - size - 24 * s, h - size - 24 * s, size, size};
+}
+
+OverlayRect review_star(int i, int w, int h) {
+    OverlayRect p = review_panel(w, h);
+    float s = ui_scale(w, h);
+    float size = 64 * s, gap = 16 * s;
+    float row = 5 * size + 4 * gap;
+    return {p.x + (p.w - row) * 0.5f + (i - 1) * (size + gap), p.y + p.h * 0.42f - size * 0.5f, size,
+            size};
+}
+
+OverlayRect review_not_now(int w, int h) {
+    OverlayRect p = review_panel(w, h);
+    float s = ui_scale(w, h);
+    return {p.x + p.w * 0.5f - 90 * s, p.y + 16 * s, 180 * s, 44 * s};
+}
+
+bool service_overlay_press(int, float x, float y, bool down) {
+    Vec2 size = ui::screen_size();
+    const int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+    auto& ads = services::local_ads();
+    if (ads.current_overlay()) {
+        // A full-screen ad takes every press; only its close button does something.
+        if (!down && ad_close_button(w, h).contains(x, y)) ads.close_current_ad();
+        return true;
+    }
+    if (services::review().current_dialog()) {
+        if (!down) {
+            for (int i = 1; i <= 5; ++i)
+                if (review_star(i, w, h).contains(x, y)) {
+                    services::review().rate(i);
+                    return true;
+                }
+            if (review_not_now(w, h).contains(x, y)) services::review().dismiss();
+        }
+        return true;
+    }
+    for (const auto& b : ads.banners()) {
+        if (b.loaded && banner_rect(b, w, h).contains(x, y)) {
+            if (!down) ads.click_banner(b.id);
+            return true;
+        }
+    }
+    return false;
+}
+
+void install_service_overlays() {
+    ui::add_overlay_drawer(&draw_services);
+    ui::set_modal_pointer_handler(&modal);
+}
+
+}  // namespace engine::runtime
