@@ -68,6 +68,9 @@ TEST(NimbusCli, BadOptionExitsTwoWithTheFaultAndTheUsage) {
     EXPECT_NE(r.output.find("nimbus: --quality: '9' is not a level from 0 to 3"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("Usage: nimbus"), std::string::npos);
     EXPECT_EQ(nimbus("--teleport").status, 2);
+    Result ads = nimbus("--headless --frames 2 --ads fill=lots");
+    EXPECT_EQ(ads.status, 2);
+    EXPECT_NE(ads.output.find("--ads"), std::string::npos) << ads.output;
 }
 
 TEST(NimbusCli, MalformedTimelineExitsTwoNamingEntryAndField) {
