@@ -9,6 +9,8 @@ NIMBUS_REGISTER(CrossHair) {
 
 void CrossHair::start() {
     cam = engine::Camera::main();
+    // Without a main camera there is nothing to aim through: neither placement nor turn.
+    if (!cam) return;
     place();
     // The rig is authored facing the other way; the turn happens once, on first activation.
     transform().root().rotate({0.0f, 180.0f, 0.0f}, engine::Space::Self);

@@ -16,7 +16,8 @@ public:
     engine::Ref<engine::Camera> cam;  // the main camera, taken when first active
 
     // First activation: take the main camera, place the cross-hair, and turn its topmost
-    // ancestor 180 degrees about its own vertical axis (once only).
+    // ancestor 180 degrees about its own vertical axis (once only). With no main camera it
+    // does neither.
     void start() override;
     // Places it again (no turn); called when aiming ends, a clip runs empty, recoil settles.
     void resetpos_crosshair();
