@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "engine/runtime/runtime.h"
+#ifdef NIMBUS_WITH_CONTENT
+#include "content/register.h"
+#endif
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -17,5 +20,8 @@ int main(int argc, char** argv) {
         std::fputs(engine::runtime::usage().c_str(), stdout);
         return 0;
     }
+#ifdef NIMBUS_WITH_CONTENT
+    content::register_scenes();
+#endif
     return engine::runtime::run(parsed.options);
 }

@@ -1,0 +1,59 @@
+// The play scene "first": the city, its sky, the hero, the follow camera and the play HUD.
+#include "content/first_scene.h"
+
+#include "engine/core/component.h"
+#include "engine/core/scene.h"
+#include "engine/navigation/nav_mesh_world.h"
+#include "engine/navigation/navigation.h"
+#include "engine/storage/data_folder.h"
+#include "game/foundation/vocabulary.h"
+
+namespace content {
+
+namespace {
+
+// Bakes the navigation mesh once every source is live (sources only count on active
+// objects, and the scene activates after it is built). Cached in the data folder, so later
+// start-ups load it instead of baking.
+class City_navigation : public engine::Behaviour {
+    NIMBUS_COMPONENT(City_navigation, engine::Behaviour)
+public:
+    bool baked = false;
+    void start() override {
+        if (auto* s = game_object()->scene()) baked = s->system<engine::NavMeshWorld>().ensure_baked();
+    }
+};
+
+}  // namespace
+
+NIMBUS_REGISTER(City_navigation) { t.field("baked", &City_navigation::baked); }
+
+content::city::CityParams first_city_params() {
+    content::city::CityParams p;
+    p.seed = kCitySeed;
+    p.blocks_x = 8;
+    p.blocks_z = 8;
+    return p;
+}
+
+const content::city::CityLayout& first_city() {
+    static const content::city::CityLayout layout = content::city::generate_city(first_city_params());
+    return layout;
+}
+
+void build_first_scene(engine::Scene&) {
+    define_game_layers();
+    engine::navigation::set_cache_folder(engine::storage::data_folder());
+    const content::city::CityLayout& L = first_city();
+
+    CityObjects city = build_city(L);
+    build_atmosphere(L.atmosphere);
+    city.root->add_component<City_navigation>();
+
+    HeroObjects hero = build_hero(L.hero_start + engine::Vec3{0, 0.02f, 0}, L.hero_start_yaw_degrees);
+    CameraRigObjects rig = build_camera_rig(hero, L.atmosphere);
+    HudObjects hud = build_hud(hero.root);
+    wire_hero(hero, rig, hud);
+}
+
+}  // namespace content

@@ -1,0 +1,201 @@
+// The hero's game components and every scene value and reference they read: the controller,
+// the locomotion pair, the money display and the stick-flag mirror.
+#include <string>
+
+#include "content/first_scene.h"
+#include "engine/animation/animator.h"
+#include "engine/audio/audio.h"
+#include "engine/core/layers.h"
+#include "engine/navigation/nav_mesh_agent.h"
+#include "engine/render/camera.h"
+#include "engine/render/effects.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/ui/widgets.h"
+#include "game/camera/free_look_cam.h"
+#include "game/effects/camera_shake_effect_action.h"
+#include "game/foundation/cash_manager.h"
+#include "game/foundation/vocabulary.h"
+#include "game/frontend/pause_functionality.h"
+#include "game/frontend/touch_joystick_optimise.h"
+#include "game/player/player_tps_controller.h"
+#include "game/player/third_person_character.h"
+#include "game/player/third_person_user_control.h"
+
+using engine::GameObject;
+
+namespace content {
+
+namespace {
+
+template <class T>
+T* comp(GameObject* go) {
+    return go ? go->get_component<T>() : nullptr;
+}
+
+// The cross-hair widget's animator: the controller plays "crosshair_animation" on it when a
+// shot kicks the aim; the widget's own WidgetAnimator draws the pulse.
+engine::ControllerPtr crosshair_controller() {
+    static const engine::ControllerPtr c = [] {
+        engine::ControllerBuilder b("CrossHairWidget");
+        auto idle = engine::ClipBuilder("crosshair_idle", 1.0f).loop(true).build();
+        auto kick = engine::ClipBuilder(anim::crosshair_animation, 0.15f).loop(false).build();
+        b.base_layer().state("Idle").clip(idle);
+        b.base_layer().state(anim::crosshair_animation).clip(kick);
+        b.base_layer().transition(anim::crosshair_animation, "Idle").exit_time(1.0f).duration(0.0f);
+        return b.build();
+    }();
+    return c;
+}
+
+}  // namespace
+
+void wire_hero(const HeroObjects& h, const CameraRigObjects& rig, const HudObjects& hud) {
+    const HeroSounds& s = hero_sounds();
+    GameObject* hero = h.root;
+
+    // Locomotion first: the controller finds the character at start-up.
+    auto* character = hero->add_component<ThirdPersonCharacter>();
+    character->vexor_fly = comp<engine::Animator>(h.jet_pack);
+    // Headroom casts look for the city's static geometry (Default layer), not the hero's own
+    // trigger or other bodies.
+    character->ground_layer = engine::layers::bit(engine::layers::kDefault);
+    hero->add_component<ThirdPersonUserControl>();
+
+    auto* c = hero->add_component<Player_Tps_Controller>();
+    c->clothes_texture = {"outfit_classic", "outfit_shadow", "outfit_emerald"};
+    c->clothes_system = {{"outfit_classic", 0, {}, {}},
+                         {"outfit_shadow", 20000, {}, {}},
+                         {"outfit_emerald", 35000, {}, {}}};
+    c->Player_render = comp<engine::MeshRenderer>(h.body_part);
+
+    const std::vector<WeaponStats>& weapons = hero_weapons();
+    for (std::size_t i = 0; i < weapons.size() && i < h.guns.size(); ++i) {
+        const WeaponStats& w = weapons[i];
+        Guns g;
+        g.Gun = h.guns[i];
+        g.gun_prize = w.price;
+        g.total_bullets = w.bullets;
+        g.clip_size = w.clip;
+        g.damage = w.damage;
+        g.gun_Range = w.range;
+        g.how_much_bullets_add = w.add_bullets;
+        g.how_much_damage_add = w.add_damage;
+        g.how_much_clipsize_add = w.add_clip;
+        g.how_much_range_add = w.add_range;
+        g.max_damage_reach = w.max_damage;
+        g.max_clipsize_reach = w.max_clip;
+        g.max_gunrange_reach = w.max_range;
+        g.bullets_gain_cost = w.bullets_cost;
+        g.damage_gain_cost = w.damage_cost;
+        g.clipsize_gain_cost = w.clip_cost;
+        g.range_gain_cost = w.range_cost;
+        g.offsetX_for_spine = w.spine_x;
+        g.offsetY_for_spine = w.spine_y;
+        g.offsetZ_for_spine = w.spine_z;
+        g.fire_sound = !w.rifle ? s.pistol_fire : (w.name == "Heavy_Rifle" ? s.heavy_rifle_fire : s.rifle_fire);
+        g.reload_sound = s.reload;
+        g.muzzleEffectPlace = h.muzzles[i];
+        g.muzzle_Effect = h.muzzles[i]->transform().find("muzzle_Effect")->game_object();
+        g.equipped_gun_bool = w.owned;
+        c->guns.push_back(g);
+    }
+
+    c->no_stamina_panel = hud.no_stamina_panel;
+    c->player_stamina_increment_storething = 10;
+    c->buy_price_stamina_storething = 6000;
+    c->total_stamina_text_show = comp<engine::Text>(hud.stamina_text);
+    c->player_health = 100.0f;
+    c->player_health_increment_storething = 10;
+    c->buy_price_health_storething = 6000;
+    c->total_health_text_show = comp<engine::Text>(hud.health_text);
+    c->player_stamina_bar = comp<engine::Image>(hud.stamina_bar);
+    c->player_health_bar = comp<engine::Image>(hud.health_bar);
+    c->kick_btn = hud.kick_btn;
+    c->fly_audio = comp<engine::AudioSource>(h.fly_audio);
+    c->jet_pack = h.jet_pack;
+    c->flyon_btn = hud.flyon_btn;
+    c->flyoff_btn = hud.flyoff_btn;
+    c->fly_particle_lefthand = h.trails[0];
+    c->fly_particle_righthand = h.trails[1];
+    c->fly_particle_leftfoot = h.trails[2];
+    c->fly_particle_rightfoot = h.trails[3];
+    c->lose_panel = hud.lose_panel;
+    if (hud.crosshair_widget) {
+        auto* a = hud.crosshair_widget->add_component<engine::Animator>(crosshair_controller());
+        a->set_apply_root_motion(false);
+        c->crosshair_ui_anim = a;
+    }
+    c->camera_pivot = rig.pivot;
+    c->main_cam = comp<engine::Camera>(rig.camera);
+    c->price_combo_2 = 25000;
+    c->price_combo_3 = 50000;
+    c->Left_hand = h.left_hand;
+    c->Right_hand = h.right_hand;
+    c->Left_foot = h.left_foot;
+    c->Right_foot = h.right_foot;
+    c->left_punch_idle_audio = s.punch_swing_left;
+    c->right_punch_idle_audio = s.punch_swing_right;
+    c->left_kick_idle_audio = s.kick_swing_left;
+    c->right_kick_idle_audio = s.kick_swing_right;
+    c->left_punch_hit_audio = s.punch_hit_left;
+    c->right_punch_hit_audio = s.punch_hit_right;
+    c->left_kick_hit_audio = s.kick_hit_left;
+    c->right_kick_hit_audio = s.kick_hit_right;
+    c->Slowmotion_soundeffect = s.slow_motion;
+    c->melee_blood = comp<engine::ParticleSystem>(h.melee_blood);
+    c->bullets_counter_object = hud.bullets_counter;
+    c->bullets_in_clip_remain = comp<engine::Text>(hud.bullets_in_clip);
+    c->total_bullets = comp<engine::Text>(hud.total_bullets);
+    c->shakeit = comp<camera_shake_effect_action>(rig.camera);
+    c->walk_sound = s.walk;
+    c->walk_sound2 = s.walk2;
+    c->pickup_sound_effect = s.pickup;
+    c->crosshair = rig.crosshair;
+    c->audio_source = comp<engine::AudioSource>(h.audio1);
+    c->audio_source2 = comp<engine::AudioSource>(h.audio2);
+    // Shots and the laser hit the city, characters and cars; never the hero's own layer.
+    c->layer_to_shoot = engine::layers::bit(engine::layers::kDefault) | engine::layers::bit(layer_slots::Enemy) |
+                        engine::layers::bit(layer_slots::five_star_cop);
+    c->blood_impact = h.blood_impact_template;
+    c->blood_impact_amount_for_pooling = 12;
+    c->parent_object_in_which_blood_impact_spawned = h.blood_pool_parent;
+    c->blood_impact_sound = s.blood_impact;
+    c->car_collide_particle = h.car_collide_particle;
+    c->car_collide_sound = s.car_collide;
+    c->flash_run_sound = comp<engine::AudioSource>(h.flash_run_audio);
+    c->Muzzle_Flashes1 = h.muzzle_flash_template;
+    c->muzzle_flas_amount_for_pooling = 8;
+    c->parent_defined_for_taking_muzzle_flashes = h.muzzle_pool_parent;
+    c->jump_start_sound = s.jump_start;
+    c->car_drive_btn = hud.car_drive_btn;
+    c->car_exit_btn = hud.car_exit_btn;
+    c->car_door_audio_source = comp<engine::AudioSource>(h.door_audio);
+    c->car_door_open_sound = s.car_door_open;
+    c->car_door_close_sound = s.car_door_close;
+    c->near_bullet_sound = h.near_bullet_sound;
+    c->drive_car_ui = hud.drive_car_ui;
+    c->player_control_ui = hud.player_control_ui;
+    c->laser_audio = comp<engine::AudioSource>(h.laser_audio);
+    c->lazer_object = h.lazer_object;
+    c->eye1_pos = h.eye1;
+    c->eye2_pos = h.eye2;
+    c->render_laser_eye1 = h.laser_beam1;
+    c->render_laser_eye2 = h.laser_beam2;
+    c->lazer_character_spine_rotation_x = 0;
+    c->lazer_character_spine_rotation_y = 15;
+    c->lazer_character_spine_rotation_z = 0;
+    c->spine = h.spine;
+    c->total_score_gameplay = comp<engine::Text>(hud.money_text);
+    c->button_sound_1 = s.button1;
+    c->button_sound_2 = s.button2;
+    c->button_sound_3 = s.button3;
+
+    // The money display's shared instance, the stick-flag mirror and the pause flag's owner.
+    GameObject* managers = GameObject::create("GameManagers");
+    auto* cash = managers->add_component<Cash_Manager>();
+    cash->score_text = comp<engine::Text>(hud.money_text);
+    managers->add_component<Touch_joystick_optimise>();
+    managers->add_component<Pause_functionality>();
+}
+
+}  // namespace content

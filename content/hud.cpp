@@ -1,0 +1,232 @@
+// The play HUD for a phone held sideways (laid out on the 1280 x 720 reference): bars and money
+// along the top, the movement stick under the left thumb, the camera / action stick under the
+// right thumb with Jump, Run and Flash in an arc above it, the flight buttons above those.
+// Touch targets are at least 110 reference pixels (about 9 mm on a 6-inch phone); nothing sits
+// inside a stick's area. Every widget is a plain button under a mouse too.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "content/first_scene.h"
+#include "engine/input/touch_controls.h"
+#include "engine/render/mesh.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/widgets.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+
+namespace content {
+
+namespace {
+
+GameObject* widget(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
+                   Vec2 pivot = {0.5f, 0.5f}) {
+    GameObject* go = GameObject::create(name);
+    go->transform().set_parent(&parent->transform(), false);
+    auto* rt = go->add_component<engine::RectTransform>();
+    rt->anchor_min = rt->anchor_max = anchor;
+    rt->pivot = pivot;
+    rt->anchored_position = pos;
+    rt->size_delta = size;
+    return go;
+}
+
+engine::Image* image(GameObject* go, Color c, const std::string& texture = "") {
+    auto* im = go->add_component<engine::Image>();
+    im->color = c;
+    im->texture = texture;
+    return im;
+}
+
+engine::Text* label(GameObject* parent, const std::string& name, const std::string& text, float size,
+                    Vec2 box, engine::TextAlign align = engine::TextAlign::MiddleCenter) {
+    GameObject* go = widget(name, parent, {0.5f, 0.5f}, {0, 0}, box);
+    auto* t = go->add_component<engine::Text>();
+    t->text = text;
+    t->font_size = size;
+    t->alignment = align;
+    t->shadow = true;
+    t->wrap = false;
+    return t;
+}
+
+// A round-ish on-screen button held for one of the named input buttons.
+GameObject* hold_button(GameObject* parent, const std::string& name, const std::string& input_button,
+                        Vec2 pos, float size, Color c) {
+    GameObject* go = widget(name, parent, {1, 0}, pos, {size, size});
+    image(go, c, "hud_disc");
+    go->add_component<engine::input::TouchButton>()->button = input_button;
+    label(go, "Label", name, 24, {size, size});
+    return go;
+}
+
+// A clickable button calling `method` on `target` by name.
+GameObject* click_button(GameObject* parent, const std::string& name, const std::string& caption,
+                         Vec2 anchor, Vec2 pos, Vec2 size, Color c, GameObject* target, const std::string& method) {
+    GameObject* go = widget(name, parent, anchor, pos, size);
+    image(go, c, "hud_disc");
+    auto* b = go->add_component<engine::Button>();
+    if (target && !method.empty()) b->add_handler(target, method);
+    label(go, "Label", caption, 22, size);
+    return go;
+}
+
+// A bar: a dark frame with a filled image inside it and a text over it.
+void bar(GameObject* parent, const std::string& name, const std::string& text_name, Vec2 pos, Color fill, GameObject*& bar_out,
+         GameObject*& text_out, const std::string& caption) {
+    GameObject* frame = widget(name + "_frame", parent, {0, 1}, pos, {320, 34}, {0, 1});
+    image(frame, {0, 0, 0, 0.55f});
+    bar_out = widget(name, frame, {0.5f, 0.5f}, {0, 0}, {312, 26});
+    auto* im = image(bar_out, fill);
+    im->image_type = engine::ImageType::Filled;
+    im->fill_method = engine::FillMethod::Horizontal;
+    text_out = widget(text_name, frame, {0.5f, 0.5f}, {0, 0}, {312, 30});
+    auto* t = text_out->add_component<engine::Text>();
+    t->text = caption;
+    t->font_size = 20;
+    t->shadow = true;
+    t->wrap = false;
+}
+
+// A soft disc for the round controls, so buttons read as buttons over the street.
+void make_disc_texture() {
+    if (engine::textures::find("hud_disc")) return;
+    constexpr int kSize = 64;
+    std::vector<std::uint8_t> px(kSize * kSize * 4, 255);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float dx = (x + 0.5f) / kSize * 2 - 1, dy = (y + 0.5f) / kSize * 2 - 1;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float a = r > 1 ? 0 : (r > 0.9f ? (1 - r) * 10 : 1);
+            px[(static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 4 + 3] =
+                static_cast<std::uint8_t>(a * 255);
+        }
+    engine::textures::add("hud_disc", kSize, kSize, std::move(px));
+}
+
+}  // namespace
+
+HudObjects build_hud(GameObject* controller) {
+    make_disc_texture();
+    HudObjects h;
+    h.canvas = GameObject::create("Canvas");
+    h.canvas->add_component<engine::Canvas>();
+    auto* crt = h.canvas->add_component<engine::RectTransform>();
+    crt->anchor_min = {0, 0};
+    crt->anchor_max = {1, 1};
+    crt->size_delta = {0, 0};
+
+    auto full = [](GameObject* go) {
+        auto* rt = go->get_component<engine::RectTransform>();
+        rt->anchor_min = {0, 0};
+        rt->anchor_max = {1, 1};
+        rt->size_delta = {0, 0};
+    };
+    h.player_control_ui = widget("player_control_ui", h.canvas, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    full(h.player_control_ui);
+    h.drive_car_ui = widget("drive_car_ui", h.canvas, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    full(h.drive_car_ui);
+    h.drive_car_ui->set_active(false);
+    GameObject* ui = h.player_control_ui;
+
+    // Top left: health and stamina.
+    bar(ui, "player_health_bar", "total_health_text_show", {24, -20}, {0.85f, 0.15f, 0.2f, 0.95f}, h.health_bar,
+        h.health_text, "100%");
+    bar(ui, "player_stamina_bar", "total_stamina_text_show", {24, -62}, {0.2f, 0.65f, 1.0f, 0.95f}, h.stamina_bar,
+        h.stamina_text, "100%");
+
+    // Top right: money and the ammunition counter (shown while armed).
+    h.money_text = widget("total_score_gameplay", ui, {1, 1}, {-24, -20}, {300, 44}, {1, 1});
+    {
+        auto* t = h.money_text->add_component<engine::Text>();
+        t->text = "$0";
+        t->font_size = 32;
+        t->alignment = engine::TextAlign::MiddleRight;
+        t->color = {1, 0.9f, 0.35f, 1};
+        t->shadow = true;
+        t->wrap = false;
+    }
+    h.bullets_counter = widget("bullets_counter_object", ui, {1, 1}, {-24, -70}, {220, 40}, {1, 1});
+    h.bullets_in_clip = label(h.bullets_counter, "bullets_in_clip_remain", "0", 28, {100, 40},
+                              engine::TextAlign::MiddleRight)->game_object();
+    h.bullets_in_clip->get_component<engine::RectTransform>()->anchored_position = {-40, 0};
+    h.total_bullets = label(h.bullets_counter, "total_bullets", " / 0", 24, {100, 40},
+                            engine::TextAlign::MiddleLeft)->game_object();
+    h.total_bullets->get_component<engine::RectTransform>()->anchored_position = {60, 0};
+    h.bullets_counter->set_active(false);
+
+    // The cross-hair over the screen centre, with its own kick animation.
+    h.crosshair_widget = widget("crosshair_ui_anim", ui, {0.5f, 0.5f}, {0, 0}, {44, 44});
+    {
+        image(h.crosshair_widget, {1, 1, 1, 0.7f}, "hud_ring");
+        auto* wa = h.crosshair_widget->add_component<engine::WidgetAnimator>();
+        wa->add_state(engine::WidgetAnimation::pulse("crosshair_animation", 0.15f, 1.4f));
+    }
+    if (!engine::textures::find("hud_ring")) {
+        constexpr int kSize = 64;
+        std::vector<std::uint8_t> px(kSize * kSize * 4, 255);
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const float dx = (x + 0.5f) / kSize * 2 - 1, dy = (y + 0.5f) / kSize * 2 - 1;
+                const float r = std::sqrt(dx * dx + dy * dy);
+                const bool on = (r > 0.7f && r < 0.9f) || r < 0.12f;
+                px[(static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 4 + 3] = on ? 255 : 0;
+            }
+        engine::textures::add("hud_ring", kSize, kSize, std::move(px));
+    }
+
+    // The two sticks. Their areas are left free of every other control.
+    h.move = widget("Move", ui, {0, 0}, {190, 190}, {320, 320});
+    GameObject* move_stick = widget("MoveStick", h.move, {0.5f, 0.5f}, {0, 0}, {240, 240});
+    image(move_stick, {1, 1, 1, 0.22f}, "hud_disc");
+    GameObject* move_knob = widget("MoveKnob", move_stick, {0.5f, 0.5f}, {0, 0}, {100, 100});
+    image(move_knob, {1, 1, 1, 0.5f}, "hud_disc");
+    move_stick->add_component<engine::input::TouchStick>()->knob = move_knob;
+
+    h.camera_rotate = widget("Camera_Rotate_Action", ui, {1, 0}, {-190, 190}, {320, 320});
+    GameObject* rotate_stick = widget("RotateStick", h.camera_rotate, {0.5f, 0.5f}, {0, 0}, {240, 240});
+    image(rotate_stick, {1, 1, 1, 0.22f}, "hud_disc");
+    GameObject* rotate_knob = widget("RotateKnob", rotate_stick, {0.5f, 0.5f}, {0, 0}, {100, 100});
+    image(rotate_knob, {1, 0.55f, 0.45f, 0.55f}, "hud_disc");
+    rotate_stick->add_component<engine::input::TouchStick>()->knob = rotate_knob;
+
+    // Held buttons in an arc above the right stick (its area ends 350 px up).
+    h.jump_btn = hold_button(ui, "Jump", "Jump", {-90, 430}, 120, {0.95f, 0.85f, 0.3f, 0.6f});
+    h.run_btn = hold_button(ui, "Run", "Run", {-235, 455}, 120, {0.35f, 0.85f, 0.45f, 0.6f});
+    h.flash_btn = hold_button(ui, "Flash", "Flash", {-380, 430}, 120, {0.35f, 0.7f, 1.0f, 0.6f});
+
+    // Flight: the start button, and the stop button that replaces it while flying.
+    h.flyon_btn = click_button(ui, "flyon_btn", "Fly", {1, 0}, {-90, 580}, {120, 120},
+                               {0.85f, 0.45f, 1.0f, 0.6f}, controller, "fly_click");
+    h.flyoff_btn = click_button(ui, "flyoff_btn", "Land", {1, 0}, {-90, 580}, {120, 120},
+                                {0.6f, 0.6f, 0.7f, 0.6f}, controller, "fly_off");
+    h.flyoff_btn->set_active(false);
+
+    // Driving and kicking arrive with the cars; the buttons exist, hidden.
+    h.car_drive_btn = click_button(ui, "car_drive_btn", "Drive", {0, 0}, {420, 110}, {120, 120},
+                                   {0.9f, 0.9f, 0.9f, 0.6f}, controller, "");
+    h.car_drive_btn->set_active(false);
+    h.kick_btn = click_button(ui, "kick_btn", "Kick", {1, 0}, {-520, 430}, {120, 120},
+                              {1, 0.5f, 0.3f, 0.6f}, controller, "");
+    h.kick_btn->set_active(false);
+    h.car_exit_btn = click_button(h.drive_car_ui, "car_exit_btn", "Exit", {1, 1}, {-90, -150}, {120, 120},
+                                  {0.9f, 0.9f, 0.9f, 0.6f}, controller, "");
+
+    // The out-of-stamina notice, shown by the controller when a run empties the bar.
+    h.no_stamina_panel = widget("no_stamina_panel", h.canvas, {0.5f, 1}, {0, -150}, {520, 70});
+    image(h.no_stamina_panel, {0.1f, 0.1f, 0.15f, 0.8f});
+    label(h.no_stamina_panel, "Label", "Out of stamina! Rest to recover.", 26, {500, 60});
+    h.no_stamina_panel->set_active(false);
+
+    // Defeat panel (its buttons arrive with recovery).
+    h.lose_panel = widget("lose_panel", h.canvas, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    full(h.lose_panel);
+    image(h.lose_panel, {0.05f, 0, 0, 0.7f});
+    label(h.lose_panel, "Label", "Defeated", 56, {600, 100});
+    h.lose_panel->set_active(false);
+    return h;
+}
+
+}  // namespace content

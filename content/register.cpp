@@ -1,0 +1,58 @@
+// The game's scenes and benchmark scenarios, registered with the engine's runner.
+#include "content/register.h"
+
+#include "content/first_scene.h"
+#include "engine/core/scene.h"
+#include "engine/input/input.h"
+#include "engine/runtime/runtime.h"
+
+namespace content {
+
+namespace {
+
+engine::input::ScriptEntry entry(double at, std::initializer_list<const char*> held, float h = 0, float v = 0,
+                                 float mouse_x = 0, std::vector<std::string> clicks = {}) {
+    engine::input::ScriptEntry e;
+    e.at = at;
+    for (const char* b : held) e.state.held |= engine::input::button_bit(engine::input::button_index(b));
+    e.state.axes[0] = h;
+    e.state.axes[1] = v;
+    e.state.axes[2] = mouse_x;
+    e.state.move_stick = h != 0 || v != 0;
+    e.state.clicks = std::move(clicks);
+    return e;
+}
+
+// A minute of play over the whole city: walking, running with turns, a flash run, flights
+// with the camera turning, landings.
+std::vector<engine::input::ScriptEntry> run_and_fly_timeline() {
+    return {
+        entry(0.0, {}, 0, 1),
+        entry(3.0, {"Run"}, 0.2f, 0),
+        entry(10.0, {"Run"}, -0.4f, 0, 0.5f),
+        entry(16.0, {"Flash"}, 0, 1),
+        entry(19.0, {}, 0, 0, 0, {"flyon_btn"}),
+        entry(20.0, {"Run"}, 0, 1, 0.8f),
+        entry(30.0, {}, 0.5f, 1),
+        entry(34.0, {"Run"}, 0, 1, -0.6f),
+        entry(40.0, {}, 0, 0, 0, {"flyoff_btn"}),
+        entry(44.0, {"Run"}, 0.3f, 0, 0.3f),
+        entry(50.0, {"Jump"}, 0, 1),
+        entry(51.0, {"Run"}, -0.2f, 0),
+        entry(56.0, {}, 0, 0),
+    };
+}
+
+}  // namespace
+
+void register_scenes() {
+    if (!engine::scenes::has_scene(kFirstScene)) engine::scenes::register_scene(kFirstScene, build_first_scene);
+    if (!engine::runtime::find_bench("first_run_fly"))
+        engine::runtime::register_bench(
+            "first_run_fly",
+            {"the city with the hero walking, running, flash running and flying for a minute", kFirstScene, 60,
+             run_and_fly_timeline()});
+    install_state_reporter();
+}
+
+}  // namespace content
