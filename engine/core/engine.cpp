@@ -116,13 +116,6 @@ Engine::~Engine() {
     active_.reset();
     scene_request_.reset();
     // Engine-wide systems go last, in reverse order of creation.
-    for (auto it = systems_order_.rbegin(); it != systems_order_.rend(); ++it) {
-        for (auto& [k, v] : systems_)
-            if (v.get() == *it) {
-                v.reset();
-                break;
-            }
-    }
     systems_.clear();
     if (g_current == this) g_current = nullptr;
 }
@@ -304,7 +297,7 @@ void Engine::run_pending_starts() {
 }
 
 std::vector<System*> Engine::ordered_systems() const {
-    std::vector<System*> all = systems_order_;
+    std::vector<System*> all = systems_.in_creation_order();
     for (System* s : active_->systems()) all.push_back(s);
     std::stable_sort(all.begin(), all.end(),
                      [](System* a, System* b) { return a->order() < b->order(); });
@@ -684,14 +677,7 @@ void Engine::teardown_scene(Scene& s) {
     s.objects_.clear();
     s.live_objects_ = 0;
     // Scene systems (physics world...) after their components.
-    for (auto it = s.systems_order_.rbegin(); it != s.systems_order_.rend(); ++it)
-        for (auto& [k, v] : s.systems_)
-            if (v.get() == *it) {
-                v.reset();
-                break;
-            }
     s.systems_.clear();
-    s.systems_order_.clear();
     for (auto& l : lists_) l.erase(std::remove(l.begin(), l.end(), nullptr), l.end());
     pending_start_.clear();
 }

@@ -26,6 +26,7 @@
 #include "engine/core/routine.h"
 #include "engine/core/scene.h"
 #include "engine/core/system.h"
+#include "engine/core/system_registry.h"
 #include "engine/core/time.h"
 
 namespace engine {
@@ -56,20 +57,11 @@ public:
     // Engine-wide systems (input, renderer, audio...), made on first use, kept across scenes.
     template <class T, class... A>
     T& system(A&&... args) {
-        auto it = systems_.find(typeid(T));
-        if (it == systems_.end()) {
-            auto s = std::make_unique<T>(std::forward<A>(args)...);
-            T& ref = *s;
-            systems_order_.push_back(s.get());
-            systems_.emplace(typeid(T), std::move(s));
-            return ref;
-        }
-        return static_cast<T&>(*it->second);
+        return systems_.get_or_make<T>(std::forward<A>(args)...);
     }
     template <class T>
     T* find_system() const {
-        auto it = systems_.find(typeid(T));
-        return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+        return systems_.find<T>();
     }
 
     const FrameStats& last_frame_stats() const { return stats_; }
@@ -152,8 +144,7 @@ private:
 
     std::unique_ptr<Scene> active_;
     Scene* building_ = nullptr;
-    std::unordered_map<std::type_index, std::unique_ptr<System>> systems_;
-    std::vector<System*> systems_order_;
+    SystemRegistry systems_;
 
     std::vector<Component*> lists_[3];
     bool list_holes_[3] = {false, false, false};

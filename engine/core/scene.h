@@ -12,6 +12,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/system.h"
+#include "engine/core/system_registry.h"
 
 namespace engine {
 
@@ -36,22 +37,13 @@ public:
     // first use.
     template <class T>
     T& system() {
-        auto it = systems_.find(typeid(T));
-        if (it == systems_.end()) {
-            auto s = std::make_unique<T>(*this);
-            T& ref = *s;
-            systems_order_.push_back(s.get());
-            systems_.emplace(typeid(T), std::move(s));
-            return ref;
-        }
-        return static_cast<T&>(*it->second);
+        return systems_.get_or_make<T>(*this);
     }
     template <class T>
     T* find_system() const {
-        auto it = systems_.find(typeid(T));
-        return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+        return systems_.find<T>();
     }
-    const std::vector<System*>& systems() const { return systems_order_; }
+    const std::vector<System*>& systems() const { return systems_.in_creation_order(); }
 
 private:
     friend class Engine;
@@ -61,8 +53,7 @@ private:
     std::size_t live_objects_ = 0;
     bool live_ = false;
     bool holes_ = false;
-    std::unordered_map<std::type_index, std::unique_ptr<System>> systems_;
-    std::vector<System*> systems_order_;
+    SystemRegistry systems_;
 };
 
 // Progress of a background scene load.
