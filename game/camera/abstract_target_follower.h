@@ -19,7 +19,9 @@ public:
     };
 
     engine::Ref<engine::GameObject> m_Target;  // what the rig follows; may be empty
-    bool m_AutoTargetPlayer = true;  // find the object tagged "Player" when the target is gone
+    // Find the object tagged "Player" at start-up and whenever the target is missing or its
+    // own active flag is off.
+    bool m_AutoTargetPlayer = true;
     UpdateType m_UpdateType = UpdateType::FixedUpdate;
     engine::Ref<engine::Rigidbody> targetRigidbody;  // the target's body, taken at start-up
 

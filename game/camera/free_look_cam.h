@@ -45,7 +45,8 @@ public:
     void FollowTarget(float deltaTime) override;
     void Car_Follow_Method();
     // Length of the car-follow arm from `target` along `direction` (unit): the distance to the
-    // first obstacle in lineOfSightMask, else `distance`.
+    // first collider in lineOfSightMask (trigger volumes count, as in every query), else
+    // `distance`.
     float AdjustLineOfSight(engine::Vec3 target, engine::Vec3 direction);
 
 private:

@@ -17,6 +17,9 @@
 #include "engine/ui/cursor.h"
 #include "game/camera/free_look_cam.h"
 #include "game/frontend/tutorial_ingame.h"
+#if __has_include("game/player/player_tps_controller.h")
+#include "game/player/player_tps_controller.h"
+#endif
 
 namespace {
 using namespace engine;
@@ -282,6 +285,27 @@ TEST_F(CarFollow, ObstacleOnTheMaskPullsTheRigIn) {
         EXPECT_NEAR(arm(), c.expected, 1e-3f) << "mask " << c.mask << " wall " << c.wall_z;
     }
 }
+
+#if __has_include("game/player/player_tps_controller.h")
+// While the hero drives, the frame step trails the car and the stick no longer turns the rig;
+// the physics-step follow still runs, and the frame step's position wins.
+TEST_F(RigTest, CarSwitchReplacesTheRotationStep) {
+    look->m_TurnSmoothing = 0;
+    look->m_AutoTargetPlayer = false;
+    look->SetTarget(hero);
+    hold_mouse(1, 1);
+    Player_Tps_Controller::switch_camera_towards_car = true;
+    eng.run_frames(240);
+    Player_Tps_Controller::switch_camera_towards_car = false;
+    EXPECT_FLOAT_EQ(look->m_LookAngle, 0.0f);
+    EXPECT_FLOAT_EQ(look->m_TiltAngle, 0.0f);
+    const Vec3 origin = hero->transform().position() + Vec3{0, look->height, 0};
+    const Vec3 expected = origin + Quat::euler(20, 0, 0) * Vec3::back() * look->distance;
+    EXPECT_LT((rig->transform().position() - expected).magnitude(), 1e-3f);
+    eng.run_frames(1);
+    EXPECT_FLOAT_EQ(look->m_LookAngle, 1.5f);  // on foot again
+}
+#endif
 
 TEST_F(RigTest, PointerLockOnCreationReappliedOnReleaseAndUndoneOnDeactivation) {
     GameObject* other = GameObject::create("locked rig");

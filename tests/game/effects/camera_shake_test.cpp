@@ -58,12 +58,12 @@ TEST_F(ShakeTest, FirstInstanceIsShakeitcam) {
 
 struct Table {
     const char* name;
-    Routine (camera_shake_effect_action::*routine)(float);
+    Routine (*start)(camera_shake_effect_action&, float);
     float v_min, v_max, h_min, h_max;
 };
 const Table kTables[] = {
-    {"shake", &camera_shake_effect_action::shake, 0.008f, 0.015f, 0.01f, 0.02f},
-    {"shake_melee", &camera_shake_effect_action::shake_melee, 0.03f, 0.06f, 0.03f, 0.038f},
+    {"shake", [](camera_shake_effect_action& s, float d) { return s.shake(d); }, 0.008f, 0.015f, 0.01f, 0.02f},
+    {"shake_melee", [](camera_shake_effect_action& s, float d) { return s.shake_melee(d); }, 0.03f, 0.06f, 0.03f, 0.038f},
 };
 
 // Every frame a fresh offset up and to the right, never summed, vertical drawn first; back
@@ -75,7 +75,7 @@ TEST_F(ShakeTest, OffsetsComeFromTheTableVerticalFirstAndRestoreExactly) {
         const float first_v = random::range(t.v_min, t.v_max);
         const float first_h = random::range(t.h_min, t.h_max);
         random::seed(11);
-        caller->start_routine((shaker->*t.routine)(0.5f));
+        caller->start_routine(t.start(*shaker, 0.5f));
         // The first step runs at once (rounding: the rest height is 1.5).
         EXPECT_NEAR(offset().y, first_v, 1e-6f);
         EXPECT_NEAR(offset().x, first_h, 1e-6f);
