@@ -9,9 +9,8 @@ NIMBUS_REGISTER(AbstractTargetFollower) {
         .field("m_UpdateType", &AbstractTargetFollower::m_UpdateType)
         .field("targetRigidbody", &AbstractTargetFollower::targetRigidbody);
     t.method("ManualUpdate", &AbstractTargetFollower::ManualUpdate)
-        .method("SetTarget",
-                static_cast<void (AbstractTargetFollower::*)(engine::GameObject*)>(
-                    &AbstractTargetFollower::SetTarget));
+        .method("SetTarget", static_cast<void (AbstractTargetFollower::*)(engine::GameObject*)>(
+                                 &AbstractTargetFollower::SetTarget));
 }
 
 void AbstractTargetFollower::start() {
@@ -20,9 +19,15 @@ void AbstractTargetFollower::start() {
         targetRigidbody = target->get_component<engine::Rigidbody>();
 }
 
-void AbstractTargetFollower::fixed_update() { follow_step(UpdateType::FixedUpdate); }
-void AbstractTargetFollower::late_update() { follow_step(UpdateType::LateUpdate); }
-void AbstractTargetFollower::ManualUpdate() { follow_step(UpdateType::ManualUpdate); }
+void AbstractTargetFollower::fixed_update() {
+    follow_step(UpdateType::FixedUpdate);
+}
+void AbstractTargetFollower::late_update() {
+    follow_step(UpdateType::LateUpdate);
+}
+void AbstractTargetFollower::ManualUpdate() {
+    follow_step(UpdateType::ManualUpdate);
+}
 
 void AbstractTargetFollower::follow_step(UpdateType mode) {
     engine::GameObject* target = m_Target.get();
@@ -37,7 +42,9 @@ void AbstractTargetFollower::FindAndTargetPlayer() {
     if (engine::GameObject* player = engine::GameObject::find_with_tag("Player")) SetTarget(player);
 }
 
-void AbstractTargetFollower::SetTarget(engine::GameObject* newTransform) { m_Target = newTransform; }
+void AbstractTargetFollower::SetTarget(engine::GameObject* newTransform) {
+    m_Target = newTransform;
+}
 
 void AbstractTargetFollower::SetTarget(engine::Transform* newTransform) {
     m_Target = newTransform ? newTransform->game_object() : nullptr;

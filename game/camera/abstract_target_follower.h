@@ -10,7 +10,7 @@ class Rigidbody;
 
 class AbstractTargetFollower : public engine::Behaviour {
     NIMBUS_COMPONENT(AbstractTargetFollower, engine::Behaviour)
-public:
+  public:
     // Stored as an integer in scenes: 0, 1, 2.
     enum class UpdateType : int {
         FixedUpdate = 0,   // follow in every physics step
@@ -39,10 +39,10 @@ public:
     // Moves the rig toward the target; deltaTime in game seconds. The base does nothing.
     virtual void FollowTarget(float deltaTime);
 
-protected:
+  protected:
     void FindAndTargetPlayer();
 
-private:
+  private:
     // Re-targets the player when the target is missing or inactive, then follows when
     // m_UpdateType is `mode`.
     void follow_step(UpdateType mode);

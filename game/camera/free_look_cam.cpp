@@ -75,13 +75,15 @@ void FreeLookCam::update() {
     if (m_LockCursor && engine::input::get_mouse_button_up(0)) apply_cursor_lock(true);
 }
 
-void FreeLookCam::on_disable() { apply_cursor_lock(false); }
+void FreeLookCam::on_disable() {
+    apply_cursor_lock(false);
+}
 
 void FreeLookCam::FollowTarget(float deltaTime) {
     engine::GameObject* target = m_Target.get();
     if (target == nullptr) return;
-    transform().set_position(
-        engine::lerp(transform().position(), target->transform().position(), deltaTime * m_MoveSpeed));
+    transform().set_position(engine::lerp(transform().position(), target->transform().position(),
+                                          deltaTime * m_MoveSpeed));
 }
 
 void FreeLookCam::HandleRotationMovement() {
@@ -102,7 +104,8 @@ void FreeLookCam::HandleRotationMovement() {
     m_TransformTargetRot = engine::Quat::euler(0.0f, m_LookAngle, 0.0f);
 
     if (m_VerticalAutoReturn) {
-        m_TiltAngle = y > 0.0f ? engine::lerp(0.0f, -m_TiltMin, y) : engine::lerp(0.0f, m_TiltMax, -y);
+        m_TiltAngle =
+            y > 0.0f ? engine::lerp(0.0f, -m_TiltMin, y) : engine::lerp(0.0f, m_TiltMax, -y);
     } else {
         m_TiltAngle -= y * m_TurnSpeed;
         m_TiltAngle = engine::clamp(m_TiltAngle, -m_TiltMin, m_TiltMax);
@@ -115,7 +118,8 @@ void FreeLookCam::HandleRotationMovement() {
         if (pivot != nullptr)
             pivot->transform().set_local_rotation(
                 engine::slerp(pivot->transform().local_rotation(), m_PivotTargetRot, t));
-        transform().set_local_rotation(engine::slerp(transform().local_rotation(), m_TransformTargetRot, t));
+        transform().set_local_rotation(
+            engine::slerp(transform().local_rotation(), m_TransformTargetRot, t));
     } else {
         if (pivot != nullptr) pivot->transform().set_local_rotation(m_PivotTargetRot);
         transform().set_local_rotation(m_TransformTargetRot);
@@ -143,6 +147,7 @@ void FreeLookCam::Car_Follow_Method() {
 
 float FreeLookCam::AdjustLineOfSight(engine::Vec3 target, engine::Vec3 direction) {
     engine::physics::RaycastHit hit;
-    if (engine::physics::raycast(target, direction, &hit, distance, lineOfSightMask)) return hit.distance;
+    if (engine::physics::raycast(target, direction, &hit, distance, lineOfSightMask))
+        return hit.distance;
     return distance;
 }

@@ -5,7 +5,7 @@
 
 class PivotBasedCameraRig : public AbstractTargetFollower {
     NIMBUS_COMPONENT(PivotBasedCameraRig, AbstractTargetFollower)
-public:
+  public:
     engine::Ref<engine::GameObject> m_Cam;    // first camera among the rig's children
     engine::Ref<engine::GameObject> m_Pivot;  // the camera node's parent
     engine::Vec3 m_LastTargetPosition;        // world position, metres

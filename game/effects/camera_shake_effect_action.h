@@ -7,7 +7,7 @@
 
 class camera_shake_effect_action : public engine::Behaviour {
     NIMBUS_COMPONENT(camera_shake_effect_action, engine::Behaviour)
-public:
+  public:
     // The first instance created; later ones never replace it. Nothing reads it: callers
     // hold their own reference.
     static inline engine::Ref<camera_shake_effect_action> shakeitcam;
@@ -19,7 +19,6 @@ public:
     // Heavy melee hit: vertical 0.03..0.06, horizontal 0.03..0.038 metres.
     engine::Routine shake_melee(float duration);
 
-private:
-    engine::Routine shake_with(float duration, float v_min, float v_max, float h_min,
-                               float h_max);
+  private:
+    engine::Routine shake_with(float duration, float v_min, float v_max, float h_min, float h_max);
 };

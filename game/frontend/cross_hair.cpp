@@ -3,7 +3,9 @@
 #include "engine/core/game_object.h"
 
 NIMBUS_REGISTER(CrossHair) {
-    t.field("image", &CrossHair::image).field("size", &CrossHair::size).field("cam", &CrossHair::cam);
+    t.field("image", &CrossHair::image)
+        .field("size", &CrossHair::size)
+        .field("cam", &CrossHair::cam);
     t.method("resetpos_crosshair", &CrossHair::resetpos_crosshair);
 }
 
@@ -16,7 +18,9 @@ void CrossHair::start() {
     transform().root().rotate({0.0f, 180.0f, 0.0f}, engine::Space::Self);
 }
 
-void CrossHair::resetpos_crosshair() { place(); }
+void CrossHair::resetpos_crosshair() {
+    place();
+}
 
 void CrossHair::place() {
     engine::Camera* camera = cam.get();

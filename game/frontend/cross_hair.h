@@ -8,11 +8,11 @@
 
 class CrossHair : public engine::Behaviour {
     NIMBUS_COMPONENT(CrossHair, engine::Behaviour)
-public:
+  public:
     static inline constexpr float kDepth = 70.0f;  // metres in front of the camera
 
-    std::string image;  // texture name; scene value, not read
-    int size = 0;       // scene value, not read
+    std::string image;                // texture name; scene value, not read
+    int size = 0;                     // scene value, not read
     engine::Ref<engine::Camera> cam;  // the main camera, taken when first active
 
     // First activation: take the main camera, place the cross-hair, and turn its topmost
@@ -22,6 +22,6 @@ public:
     // Places it again (no turn); called when aiming ends, a clip runs empty, recoil settles.
     void resetpos_crosshair();
 
-private:
+  private:
     void place();
 };

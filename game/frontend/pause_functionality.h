@@ -6,6 +6,6 @@
 
 class Pause_functionality : public engine::Behaviour {
     NIMBUS_COMPONENT(Pause_functionality, engine::Behaviour)
-public:
+  public:
     static inline bool pause = false;
 };

@@ -9,7 +9,7 @@ namespace {
 // Runs right after the input system's frame_begin (order -1000), so every physics step,
 // update and late update of the frame sees this frame's flags.
 class StickFlagMirror : public engine::System {
-public:
+  public:
     void frame_begin() override { Touch_joystick_optimise::mirror(); }
     int order() const override { return -999; }
 };

@@ -7,7 +7,7 @@
 
 class Touch_joystick_optimise : public engine::Behaviour {
     NIMBUS_COMPONENT(Touch_joystick_optimise, engine::Behaviour)
-public:
+  public:
     static inline bool move_joystick_touch = false;
     static inline bool action_joystick_touch = false;
 

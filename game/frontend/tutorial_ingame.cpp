@@ -5,7 +5,8 @@
 
 NIMBUS_REGISTER(next_tutorial_guide_continue_btn) {
     t.field("save_key", &next_tutorial_guide_continue_btn::save_key)
-        .field("guidence_object_in_canvas", &next_tutorial_guide_continue_btn::guidence_object_in_canvas);
+        .field("guidence_object_in_canvas",
+               &next_tutorial_guide_continue_btn::guidence_object_in_canvas);
 }
 
 NIMBUS_REGISTER(Tutorial_ingame) {
@@ -25,7 +26,10 @@ constexpr const char* kDoneKey = "Tutorial_ingame";
 // The step data sits on the panel's first child.
 next_tutorial_guide_continue_btn* step_of(engine::GameObject* panel) {
     if (panel == nullptr || panel->transform().child_count() == 0) return nullptr;
-    return panel->transform().child(0)->game_object()->get_component<next_tutorial_guide_continue_btn>();
+    return panel->transform()
+        .child(0)
+        ->game_object()
+        ->get_component<next_tutorial_guide_continue_btn>();
 }
 }  // namespace
 
@@ -38,7 +42,9 @@ void Tutorial_ingame::start() {
     if (tutorial_mode) invoke("game_start_delay_panel", 1.3f);
 }
 
-void Tutorial_ingame::next_tutorial(float time) { invoke("game_start_delay_panel", time); }
+void Tutorial_ingame::next_tutorial(float time) {
+    invoke("game_start_delay_panel", time);
+}
 
 void Tutorial_ingame::game_start_delay_panel() {
     engine::GameObject* pending = nullptr;

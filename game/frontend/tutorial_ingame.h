@@ -13,7 +13,7 @@
 // Data on the first child of every step panel.
 class next_tutorial_guide_continue_btn : public engine::Behaviour {
     NIMBUS_COMPONENT(next_tutorial_guide_continue_btn, engine::Behaviour)
-public:
+  public:
     std::string save_key;  // settings key marking this step done
     // Pointer shown after this step's panel closes; on the last step an object named "complete".
     engine::Ref<engine::GameObject> guidence_object_in_canvas;
@@ -21,7 +21,7 @@ public:
 
 class Tutorial_ingame : public engine::Behaviour {
     NIMBUS_COMPONENT(Tutorial_ingame, engine::Behaviour)
-public:
+  public:
     engine::Ref<engine::GameObject> main_tutorial_panel;  // frame holding the step panels
     std::vector<engine::Ref<engine::GameObject>> tuts;    // step panels, in tutorial order
     static inline bool tutorial_mode = false;             // true while the tutorial runs

@@ -112,7 +112,9 @@ TEST_F(RigTest, TiltStopsAt75DownAnd45Up) {
 TEST_F(RigTest, AutoReturnTiltFollowsTheStickWithinLimits) {
     look->m_TurnSmoothing = 0;
     look->m_VerticalAutoReturn = true;
-    struct Case { float y, tilt; };
+    struct Case {
+        float y, tilt;
+    };
     for (Case c : {Case{0.5f, -22.5f}, Case{1.0f, -45.0f}, Case{-1.0f, 75.0f}, Case{-0.2f, 15.0f},
                    Case{0.0f, 0.0f}}) {
         hold_mouse(0, c.y);
@@ -167,7 +169,7 @@ TEST_F(RigTest, FollowHappensInTheChosenPhaseOnly) {
         {U::FixedUpdate, 0.005f, 0.0f},               // no physics step this frame
         {U::LateUpdate, 0.005f, 10.0f * 0.005f * 2},  // after animation, frame time
         {U::ManualUpdate, 0.005f, 0.0f},
-        {U::FixedUpdate, step, 10.0f * step * 2},     // one step, fixed-step time
+        {U::FixedUpdate, step, 10.0f * step * 2},  // one step, fixed-step time
         {U::LateUpdate, step, 10.0f * step * 2},
     };
     for (const Case& c : cases) {
@@ -240,7 +242,8 @@ struct CarFollow : RigTest {
         }
     }
     float arm() const {
-        return (rig->transform().position() - (hero->transform().position() + Vec3{0, look->height, 0}))
+        return (rig->transform().position() -
+                (hero->transform().position() + Vec3{0, look->height, 0}))
             .magnitude();
     }
 };
@@ -273,7 +276,11 @@ TEST_F(CarFollow, ObstacleOnTheMaskPullsTheRigIn) {
     wall->transform().set_position({0, 2, -3.1f});
     wall->add_component<BoxCollider>()->set_size({20, 10, 0.2f});  // near face at z = -3
 
-    struct Case { std::uint32_t mask; float wall_z; float expected; };
+    struct Case {
+        std::uint32_t mask;
+        float wall_z;
+        float expected;
+    };
     const float cos20 = std::cos(20.0f * kDeg2Rad);
     for (Case c : {Case{0, -3.1f, 5.0f},                       // nothing on the mask
                    Case{layers::bit(9), -3.1f, 3.0f / cos20},  // pulled in to the wall

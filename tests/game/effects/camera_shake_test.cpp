@@ -17,7 +17,9 @@ class ShakeCaller : public Behaviour {
 };
 NIMBUS_REGISTER(ShakeCaller) {}
 
-bool same(Vec3 a, Vec3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool same(Vec3 a, Vec3 b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
 
 struct ShakeTest : ::testing::Test {
     Engine eng;
@@ -62,8 +64,10 @@ struct Table {
     float v_min, v_max, h_min, h_max;
 };
 const Table kTables[] = {
-    {"shake", [](camera_shake_effect_action& s, float d) { return s.shake(d); }, 0.008f, 0.015f, 0.01f, 0.02f},
-    {"shake_melee", [](camera_shake_effect_action& s, float d) { return s.shake_melee(d); }, 0.03f, 0.06f, 0.03f, 0.038f},
+    {"shake", [](camera_shake_effect_action& s, float d) { return s.shake(d); }, 0.008f, 0.015f,
+     0.01f, 0.02f},
+    {"shake_melee", [](camera_shake_effect_action& s, float d) { return s.shake_melee(d); }, 0.03f,
+     0.06f, 0.03f, 0.038f},
 };
 
 // Every frame a fresh offset up and to the right, never summed, vertical drawn first; back
@@ -150,7 +154,10 @@ TEST_F(ShakeTest, DeactivatingTheCallerStopsTheShakeWhereItIs) {
 // displaced position; ending before it, the first restores the true rest.
 TEST_F(ShakeTest, OverlappingShakesRestoreWhatEachRecorded) {
     auto* second_caller = GameObject::create("gun")->add_component<ShakeCaller>();
-    struct Case { float first, second; bool ends_offset; };
+    struct Case {
+        float first, second;
+        bool ends_offset;
+    };
     for (Case c : {Case{0.1f, 0.5f, true}, Case{0.5f, 0.1f, false}}) {
         shaken->transform().set_local_position(rest);
         caller->start_routine(shaker->shake(c.first));

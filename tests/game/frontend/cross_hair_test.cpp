@@ -31,7 +31,9 @@ TEST_F(CrossHairTest, PlacedSeventyUnitsThroughTheWholeNumberScreenCentre) {
     auto* ch = go->add_component<CrossHair>();
     eng.run_frames(1);
     ASSERT_EQ(ch->cam.get(), cam);
-    struct Case { int w, h; };
+    struct Case {
+        int w, h;
+    };
     for (Case c : {Case{1280, 720}, Case{1281, 721}, Case{801, 600}, Case{3, 5}}) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         render::set_screen_size(c.w, c.h);

@@ -18,7 +18,7 @@ struct Seen {
 
 class FlagReader : public Behaviour {
     NIMBUS_COMPONENT(FlagReader, Behaviour)
-public:
+  public:
     std::vector<Seen> fixed, late;
     static Seen now() {
         return {Touch_joystick_optimise::move_joystick_touch,
