@@ -182,3 +182,58 @@ TEST_F(MovementTest, CrouchHalvesTheCapsuleAndHeadroomKeepsIt) {
     EXPECT_FALSE(s_.character->m_Crouching);
     EXPECT_FLOAT_EQ(capsule->height(), 1.8f);
 }
+
+// A straight run hands the character a move of length 2 (forward amount 2); any sideways
+// input makes it longer than 2, so it is normalised and the forward amount drops to 1 or less.
+TEST_F(MovementTest, SidewaysInputShortensTheRunMove) {
+    struct Case {
+        float h;
+        float min_forward, max_forward;
+    };
+    for (Case k : {Case{0.0f, 1.99f, 2.01f}, Case{1.0f, 0.0f, 1.0f}}) {
+        SCOPED_TRACE(k.h);
+        start_scene();
+        input([&](auto& st) {
+            st.held = bit("Run");
+            st.axes[0] = k.h;  // "Horizontal"
+        });
+        frames(3);
+        EXPECT_GE(s_.character->m_ForwardAmount, k.min_forward);
+        EXPECT_LE(s_.character->m_ForwardAmount, k.max_forward);
+        reset_shared_state();
+    }
+}
+
+// A ragdolled hero gets no moves: the stick neither turns nor moves it.
+TEST_F(MovementTest, RagdolledHeroIgnoresTheStick) {
+    start_scene();
+    s_.hero->get_component<RagdollHelper>()->ragdolled = true;
+    const engine::Quat facing = s_.hero->transform().rotation();
+    const Vec3 at = s_.hero->transform().position();
+    input([](auto& st) {
+        st.axes[0] = 1.0f;  // "Horizontal"
+        st.axes[1] = 1.0f;  // "Vertical"
+    });
+    frames(30);
+    EXPECT_TRUE(engine::approx_equal(s_.hero->transform().rotation(), facing));
+    EXPECT_LT((s_.hero->transform().position() - at).magnitude(), 0.05f);
+    EXPECT_EQ(s_.character->m_ForwardAmount, 0.0f);
+}
+
+// Without a camera tagged "MainCamera" the stick works along the world axes, and the
+// locomotion says so once.
+TEST_F(MovementTest, NoMainCameraFallsBackToWorldAxes) {
+    make_engine();
+    s_ = build_hero_scene();
+    s_.camera->set_tag("Untagged");
+    frames(20);
+    int warnings = 0;
+    for (const auto& l : engine::log::lines())
+        warnings += l.warning && l.text.find("no main camera found") != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+    input([](auto& st) { st.axes[1] = 1.0f; });
+    frames(10);
+    auto* control = s_.hero->get_component<ThirdPersonUserControl>();
+    EXPECT_TRUE(engine::approx_equal(control->m_Move, Vec3{0, 0, 1}));
+    EXPECT_GT(s_.character->m_ForwardAmount, 0.99f);
+}
