@@ -32,6 +32,13 @@ void Mesh::changed() {
     for (const Vertex& v : vertices) bounds_.encapsulate(v.position);
 }
 
+const Mesh& Mesh::lod_for(float screen_fraction) const {
+    const Mesh* pick = this;
+    for (const MeshLod& l : lods)
+        if (l.mesh && screen_fraction <= l.max_screen_fraction) pick = l.mesh.get();
+    return *pick;
+}
+
 void Mesh::add_quad(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 n, Color c) {
     auto base = static_cast<std::uint32_t>(vertices.size());
     vertices.push_back({p0, n, {0, 0}, c});
@@ -112,20 +119,24 @@ MeshPtr lathe(const char* name, const std::vector<Vec2>& profile, int segments) 
             m->vertices.push_back({p, n, {static_cast<float>(s) / segments, static_cast<float>(r) / (rows - 1)}, Color::white()});
         }
     auto idx = [&](int r, int s) { return static_cast<std::uint32_t>(r * (segments + 1) + s); };
-    for (int r = 0; r + 1 < rows; ++r)
+    for (int r = 0; r + 1 < rows; ++r) {
+        Vec2 lo = profile[r], hi = profile[r + 1];
+        // Rows at the same place (the doubled rims of flat caps) and pole rows would only
+        // add zero-area triangles, which still cost vertex work on every frame.
+        if (lo.x == hi.x && lo.y == hi.y) continue;
         for (int s = 0; s < segments; ++s) {
             std::uint32_t a = idx(r, s), b = idx(r, s + 1), c = idx(r + 1, s + 1), d = idx(r + 1, s);
             // Angle rises from +Z toward +X; cross(b - a, d - a) points outward.
-            m->indices.insert(m->indices.end(), {a, b, d, b, c, d});
+            if (lo.x != 0) m->indices.insert(m->indices.end(), {a, b, d});
+            if (hi.x != 0) m->indices.insert(m->indices.end(), {b, c, d});
         }
+    }
     m->changed();
     return m;
 }
-}  // namespace
 
-MeshPtr sphere(float radius, int segments) {
+MeshPtr sphere_mesh(float radius, int segments, int rings) {
     std::vector<Vec2> prof;
-    int rings = std::max(4, segments / 2);
     for (int i = 0; i <= rings; ++i) {
         float a = -kPi * 0.5f + kPi * i / rings;
         prof.push_back({radius * std::cos(a), radius * std::sin(a)});
@@ -135,17 +146,17 @@ MeshPtr sphere(float radius, int segments) {
     return lathe("sphere", prof, segments);
 }
 
-MeshPtr cylinder(float radius, float height, int segments) {
+MeshPtr cylinder_mesh(float radius, float height, int segments) {
     float h = height * 0.5f;
     // Doubled rim rows keep the caps flat-shaded.
     std::vector<Vec2> prof = {{0, -h}, {radius, -h}, {radius, -h}, {radius, h}, {radius, h}, {0, h}};
     return lathe("cylinder", prof, segments);
 }
 
-MeshPtr capsule(float radius, float height, int segments) {
+MeshPtr capsule_mesh(float radius, float height, int segments, int quarter_rows) {
     float half = std::max(0.0f, height * 0.5f - radius);
     std::vector<Vec2> prof;
-    int q = std::max(2, segments / 4);
+    int q = quarter_rows;
     for (int i = 0; i <= q; ++i) {
         float a = -kPi * 0.5f + kPi * 0.5f * i / q;
         prof.push_back({radius * std::cos(a), -half + radius * std::sin(a)});
@@ -157,6 +168,42 @@ MeshPtr capsule(float radius, float height, int segments) {
     prof.front().x = 0;
     prof.back().x = 0;
     return lathe("capsule", prof, segments);
+}
+
+// Round shapes get coarser stand-ins by screen size: at a few dozen pixels eight sides read
+// as round, and below a dozen pixels four do. Vertex work is what a software rasteriser
+// spends most of its frame on, so far objects must not pay for near detail.
+template <class Make>
+void add_round_lods(Mesh& m, int segments, Make make) {
+    struct Level {
+        int segments;
+        float max_screen_fraction;
+    };
+    const Level levels[] = {{8, 0.12f}, {6, 0.05f}, {4, 0.016f}};
+    for (const Level& l : levels)
+        if (l.segments < segments) m.lods.push_back({make(l.segments), l.max_screen_fraction});
+}
+}  // namespace
+
+MeshPtr sphere(float radius, int segments) {
+    segments = std::max(3, segments);
+    MeshPtr m = sphere_mesh(radius, segments, std::max(4, segments / 2));
+    add_round_lods(*m, segments, [&](int s) { return sphere_mesh(radius, s, std::max(2, s / 2)); });
+    return m;
+}
+
+MeshPtr cylinder(float radius, float height, int segments) {
+    segments = std::max(3, segments);
+    MeshPtr m = cylinder_mesh(radius, height, segments);
+    add_round_lods(*m, segments, [&](int s) { return cylinder_mesh(radius, height, s); });
+    return m;
+}
+
+MeshPtr capsule(float radius, float height, int segments) {
+    segments = std::max(3, segments);
+    MeshPtr m = capsule_mesh(radius, height, segments, std::max(2, segments / 4));
+    add_round_lods(*m, segments, [&](int s) { return capsule_mesh(radius, height, s, s >= 6 ? 2 : 1); });
+    return m;
 }
 
 MeshPtr city_block(Vec3 fp, int floors, float fh, Color wall, Color window) {

@@ -19,6 +19,15 @@ struct Vertex {
     Color color = Color::white();  // multiplied with the material colour
 };
 
+class Mesh;
+
+// A coarser stand-in for a mesh, drawn while the mesh's bounding sphere covers at most
+// `max_screen_fraction` of the screen height (diameter over the view height at its distance).
+struct MeshLod {
+    std::shared_ptr<const Mesh> mesh;
+    float max_screen_fraction;
+};
+
 class Mesh {
 public:
     Mesh();
@@ -28,6 +37,9 @@ public:
     std::string name;
     std::vector<Vertex> vertices;
     std::vector<std::uint32_t> indices;  // triangles
+    // Coarser versions, finest first with falling thresholds; empty: always drawn as is. The
+    // procedural round shapes fill this in.
+    std::vector<MeshLod> lods;
 
     // Call after editing vertices or indices: recomputes bounds and asks for a re-upload.
     void changed();
@@ -41,6 +53,8 @@ public:
     void add_quad(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 normal, Color c = Color::white());
     void add_box(Vec3 center, Vec3 size, Color c = Color::white());
     void append(const Mesh& other, Vec3 offset = {}, Color tint = Color::white());
+    // The version to draw at a screen fraction (see MeshLod): this mesh or one of `lods`.
+    const Mesh& lod_for(float screen_fraction) const;
 
 private:
     std::uint64_t id_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <unordered_map>
 
@@ -23,6 +24,11 @@ RenderStats g_stats;
 bool g_has_gpu = false;
 
 // One shader source set; the prefix picks desktop GL 3.3 or ES 3.0.
+// Lit meshes. One source compiled per feature set (the defines the renderer puts in front):
+// a software rasteriser runs both sides of every branch, so features a draw does not use
+// must not be in its shader. The sun and ambient light are taken per vertex (exact on flat
+// faces, which most of the city is); point lights, when there are any, per pixel. Fog uses
+// the true distance to the camera per pixel.
 const char* kLitVs = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -34,56 +40,86 @@ layout(location = 6) in vec4 i_m2;
 layout(location = 7) in vec4 i_m3;
 layout(location = 8) in vec4 i_color;
 uniform mat4 u_view_proj;
-out vec3 v_world;
-out vec3 v_normal;
-out vec2 v_uv;
+uniform vec3 u_camera_pos;
+uniform vec3 u_ambient;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
 out vec4 v_color;
+#if TEXTURED
+out vec2 v_uv;
+#endif
+#if FOG || POINTS > 0
+out vec3 v_eye;  // world position relative to the camera; linear, so it interpolates exactly
+#endif
+#if POINTS > 0
+out vec3 v_normal;
+out vec3 v_light;
+#endif
 void main() {
     mat4 model = mat4(i_m0, i_m1, i_m2, i_m3);
     vec4 w = model * vec4(a_pos, 1.0);
-    v_world = w.xyz;
-    v_normal = mat3(model) * a_normal;
+    vec4 c = a_color * i_color;
+#if !UNLIT
+    vec3 n = normalize(mat3(model) * a_normal);
+    vec3 light = u_ambient + u_sun_color * max(dot(n, -u_sun_dir), 0.0);
+#if POINTS > 0
+    v_normal = n;
+    v_light = light;
+#else
+    c.rgb *= light;
+#endif
+#endif
+    v_color = c;
+#if TEXTURED
     v_uv = a_uv;
-    v_color = a_color * i_color;
+#endif
+#if FOG || POINTS > 0
+    v_eye = w.xyz - u_camera_pos;
+#endif
     gl_Position = u_view_proj * w;
 }
 )";
 const char* kLitFs = R"(
-in vec3 v_world;
-in vec3 v_normal;
-in vec2 v_uv;
 in vec4 v_color;
+#if TEXTURED
+in vec2 v_uv;
 uniform sampler2D u_tex;
-uniform vec3 u_ambient;
-uniform vec3 u_sun_dir;
-uniform vec3 u_sun_color;
-uniform int u_point_count;
-uniform vec4 u_point_pos[4];
-uniform vec3 u_point_color[4];
+#endif
+#if FOG || POINTS > 0
+in vec3 v_eye;
+#endif
+#if POINTS > 0
+in vec3 v_normal;
+in vec3 v_light;
 uniform vec3 u_camera_pos;
-uniform vec4 u_fog;  // start, end, enabled, unlit
+uniform vec4 u_point_pos[POINTS];  // xyz, range
+uniform vec3 u_point_color[POINTS];
+#endif
+uniform vec4 u_fog;  // start, end, 1 / (end - start)
 uniform vec3 u_fog_color;
 out vec4 frag;
 void main() {
-    vec4 c = texture(u_tex, v_uv) * v_color;
+    vec4 c = v_color;
+#if TEXTURED
+    c *= texture(u_tex, v_uv);
+#endif
     vec3 rgb = c.rgb;
-    if (u_fog.w < 0.5) {
-        vec3 n = normalize(v_normal);
-        vec3 light = u_ambient + u_sun_color * max(dot(n, -u_sun_dir), 0.0);
-        for (int i = 0; i < 4; ++i) {
-            if (i >= u_point_count) break;
-            vec3 d = u_point_pos[i].xyz - v_world;
-            float dist = max(length(d), 1e-4);
-            float att = clamp(1.0 - dist / u_point_pos[i].w, 0.0, 1.0);
-            light += u_point_color[i] * max(dot(n, d / dist), 0.0) * att * att;
-        }
-        rgb *= light;
+#if POINTS > 0
+    vec3 n = normalize(v_normal);
+    vec3 world = u_camera_pos + v_eye;
+    vec3 light = v_light;
+    for (int i = 0; i < POINTS; ++i) {
+        vec3 d = u_point_pos[i].xyz - world;
+        float dist = max(length(d), 1e-4);
+        float att = clamp(1.0 - dist / u_point_pos[i].w, 0.0, 1.0);
+        light += u_point_color[i] * max(dot(n, d / dist), 0.0) * att * att;
     }
-    if (u_fog.z > 0.5) {
-        float dist = length(v_world - u_camera_pos);
-        float f = clamp((u_fog.y - dist) / max(u_fog.y - u_fog.x, 1e-3), 0.0, 1.0);
-        rgb = mix(u_fog_color, rgb, f);
-    }
+    rgb *= light;
+#endif
+#if FOG
+    float f = clamp((u_fog.y - length(v_eye)) * u_fog.z, 0.0, 1.0);
+    rgb = mix(u_fog_color, rgb, f);
+#endif
     frag = vec4(rgb, c.a);
 }
 )";
@@ -173,7 +209,7 @@ public:
     explicit GlRenderer(Window* w) : window_(w) {
         const char* prefix = w->gles() ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                                        : "#version 330 core\n";
-        lit_ = program(prefix, kLitVs, kLitFs);
+        prefix_ = prefix;
         fx_ = program(prefix, kFxVs, kFxFs);
         ui_ = program(prefix, kUiVs, kUiFs);
         glGenBuffers(1, &instance_vbo_);
@@ -210,7 +246,7 @@ public:
         SDL_GL_MakeCurrent(window_->sdl_window(), window_->gl_context());
         for (auto& [id, m] : meshes_) free_mesh(m);
         for (auto& [id, t] : textures_) glDeleteTextures(1, &t.tex);
-        glDeleteProgram(lit_);
+        for (auto& [key, p] : lit_programs_) glDeleteProgram(p.id);
         glDeleteProgram(fx_);
         glDeleteProgram(ui_);
         GLuint bufs[] = {instance_vbo_, fx_vbo_, ui_vbo_, ui_ibo_};
@@ -392,14 +428,48 @@ private:
         const Mesh* mesh = nullptr;
         const Texture* texture = nullptr;
         bool unlit = false;
-        std::vector<Instance> instances;
+        std::vector<std::pair<float, Instance>> instances;  // with the distance, for ordering
+    };
+    struct Cell {
+        float distance;
+        const detail::StaticBatch* batch;
+        const Mesh* mesh;
     };
 
-    void set_lighting(const Camera& cam) {
+    static float distance_to_box(Vec3 p, const Bounds& b) {
+        Vec3 q{std::clamp(p.x, b.min.x, b.max.x), std::clamp(p.y, b.min.y, b.max.y), std::clamp(p.z, b.min.z, b.max.z)};
+        return (p - q).magnitude();
+    }
+    // Same box as MeshRenderer::world_bounds, from the model matrix already at hand.
+    static Bounds world_bounds(const Mesh& mesh, const Matrix4& m) {
+        const Bounds& b = mesh.bounds();
+        Vec3 c = m.transform_point(b.center());
+        Vec3 e = b.extents();
+        Vec3 r{std::fabs(m.m[0]) * e.x + std::fabs(m.m[4]) * e.y + std::fabs(m.m[8]) * e.z,
+               std::fabs(m.m[1]) * e.x + std::fabs(m.m[5]) * e.y + std::fabs(m.m[9]) * e.z,
+               std::fabs(m.m[2]) * e.x + std::fabs(m.m[6]) * e.y + std::fabs(m.m[10]) * e.z};
+        return {c - r, c + r};
+    }
+
+    // Everything the lit shaders read that stays the same through one camera's pass.
+    struct LightState {
+        float ambient[3], sun_dir[3], sun_color[3], camera_pos[3], fog[4], fog_color[3];
+        float point_pos[16], point_color[12];
+        int points = 0;
+        float view_proj[16];
+    };
+    struct LitProgram {
+        GLuint id = 0;
+        GLint view_proj, camera_pos, ambient, sun_dir, sun_color, point_pos, point_color, fog, fog_color, tex;
+        std::uint64_t pass = 0;  // the camera pass whose uniforms it holds
+    };
+
+    void set_lighting(const Camera& cam, const Matrix4& vp) {
         const Environment& env = environment();
-        glUseProgram(lit_);
-        auto loc = [&](const char* n) { return glGetUniformLocation(lit_, n); };
-        glUniform3f(loc("u_ambient"), env.ambient.r, env.ambient.g, env.ambient.b);
+        LightState& L = light_;
+        L = {};
+        ++pass_;
+        L.ambient[0] = env.ambient.r; L.ambient[1] = env.ambient.g; L.ambient[2] = env.ambient.b;
         const Light* sun = nullptr;
         std::vector<const Light*> points;
         Vec3 cp = cam.transform().position();
@@ -413,38 +483,79 @@ private:
         std::sort(points.begin(), points.end(), [&](const Light* a, const Light* b) {
             return (a->transform().position() - cp).sqr_magnitude() < (b->transform().position() - cp).sqr_magnitude();
         });
+        Vec3 d = sun ? sun->transform().forward() : Vec3{0, -1, 0};
+        L.sun_dir[0] = d.x; L.sun_dir[1] = d.y; L.sun_dir[2] = d.z;
         if (sun) {
-            Vec3 d = sun->transform().forward();
-            glUniform3f(loc("u_sun_dir"), d.x, d.y, d.z);
-            glUniform3f(loc("u_sun_color"), sun->color.r * sun->intensity, sun->color.g * sun->intensity, sun->color.b * sun->intensity);
-        } else {
-            glUniform3f(loc("u_sun_dir"), 0, -1, 0);
-            glUniform3f(loc("u_sun_color"), 0, 0, 0);
+            L.sun_color[0] = sun->color.r * sun->intensity;
+            L.sun_color[1] = sun->color.g * sun->intensity;
+            L.sun_color[2] = sun->color.b * sun->intensity;
         }
-        int n = std::min<int>(4, static_cast<int>(points.size()));
-        float pos[16] = {}, col[12] = {};
-        for (int i = 0; i < n; ++i) {
+        L.points = std::min<int>(4, static_cast<int>(points.size()));
+        for (int i = 0; i < L.points; ++i) {
             Vec3 p = points[i]->transform().position();
-            pos[i * 4] = p.x; pos[i * 4 + 1] = p.y; pos[i * 4 + 2] = p.z; pos[i * 4 + 3] = std::max(points[i]->range, 1e-3f);
-            col[i * 3] = points[i]->color.r * points[i]->intensity;
-            col[i * 3 + 1] = points[i]->color.g * points[i]->intensity;
-            col[i * 3 + 2] = points[i]->color.b * points[i]->intensity;
+            L.point_pos[i * 4] = p.x; L.point_pos[i * 4 + 1] = p.y; L.point_pos[i * 4 + 2] = p.z;
+            L.point_pos[i * 4 + 3] = std::max(points[i]->range, 1e-3f);
+            L.point_color[i * 3] = points[i]->color.r * points[i]->intensity;
+            L.point_color[i * 3 + 1] = points[i]->color.g * points[i]->intensity;
+            L.point_color[i * 3 + 2] = points[i]->color.b * points[i]->intensity;
         }
-        glUniform1i(loc("u_point_count"), n);
-        glUniform4fv(loc("u_point_pos"), 4, pos);
-        glUniform3fv(loc("u_point_color"), 4, col);
-        glUniform3f(loc("u_camera_pos"), cp.x, cp.y, cp.z);
-        glUniform3f(loc("u_fog_color"), env.fog_color.r, env.fog_color.g, env.fog_color.b);
-        glUniform1i(loc("u_tex"), 0);
-        fog_loc_ = loc("u_fog");
+        L.camera_pos[0] = cp.x; L.camera_pos[1] = cp.y; L.camera_pos[2] = cp.z;
+        L.fog[0] = env.fog_start; L.fog[1] = env.fog_end; L.fog[2] = 1.0f / std::max(env.fog_end - env.fog_start, 1e-3f);
+        L.fog_color[0] = env.fog_color.r; L.fog_color[1] = env.fog_color.g; L.fog_color[2] = env.fog_color.b;
+        std::memcpy(L.view_proj, vp.m, sizeof L.view_proj);
+        fog_on_ = env.fog;
+    }
+
+    LitProgram& lit_program(bool textured, bool unlit, bool fog, int points) {
+        if (unlit) points = 0;
+        int key = (textured ? 1 : 0) | (unlit ? 2 : 0) | (fog ? 4 : 0) | (points << 3);
+        LitProgram& p = lit_programs_[key];
+        if (!p.id) {
+            std::string defs = prefix_ + "#define TEXTURED " + (textured ? "1" : "0") + "\n#define UNLIT " + (unlit ? "1" : "0") +
+                               "\n#define FOG " + (fog ? "1" : "0") + "\n#define POINTS " + std::to_string(points) + "\n";
+            p.id = program(defs.c_str(), kLitVs, kLitFs);
+            auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+            p.view_proj = loc("u_view_proj");
+            p.camera_pos = loc("u_camera_pos");
+            p.ambient = loc("u_ambient");
+            p.sun_dir = loc("u_sun_dir");
+            p.sun_color = loc("u_sun_color");
+            p.point_pos = loc("u_point_pos");
+            p.point_color = loc("u_point_color");
+            p.fog = loc("u_fog");
+            p.fog_color = loc("u_fog_color");
+            p.tex = loc("u_tex");
+        }
+        return p;
+    }
+
+    void use_lit(bool textured, bool unlit) {
+        LitProgram& p = lit_program(textured, unlit, fog_on_, light_.points);
+        glUseProgram(p.id);
+        if (p.pass == pass_) return;
+        p.pass = pass_;
+        const LightState& L = light_;
+        glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, L.view_proj);
+        glUniform3fv(p.camera_pos, 1, L.camera_pos);
+        glUniform3fv(p.ambient, 1, L.ambient);
+        glUniform3fv(p.sun_dir, 1, L.sun_dir);
+        glUniform3fv(p.sun_color, 1, L.sun_color);
+        if (L.points > 0) {
+            glUniform4fv(p.point_pos, L.points, L.point_pos);
+            glUniform3fv(p.point_color, L.points, L.point_color);
+        }
+        glUniform4fv(p.fog, 1, L.fog);
+        glUniform3fv(p.fog_color, 1, L.fog_color);
+        glUniform1i(p.tex, 0);
     }
 
     void draw_instances(const Mesh& mesh, const Texture* tex, bool unlit, const Instance* data, std::size_t count) {
-        const Environment& env = environment();
         GpuMesh& g = gpu_mesh(mesh);
-        glUniform4f(fog_loc_, env.fog_start, env.fog_end, env.fog ? 1.0f : 0.0f, unlit ? 1.0f : 0.0f);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, gpu_texture(tex));
+        use_lit(tex != nullptr, unlit);
+        if (tex) {
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, gpu_texture(tex));
+        }
         glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Instance)), data, GL_STREAM_DRAW);
         glBindVertexArray(g.vao);
@@ -470,8 +581,37 @@ private:
         // world, which lands clockwise on the screen.
         glFrontFace(GL_CW);
         glDisable(GL_BLEND);
-        set_lighting(cam);
-        glUniformMatrix4fv(glGetUniformLocation(lit_, "u_view_proj"), 1, GL_FALSE, vp.m);
+        set_lighting(cam, vp);
+
+        const Environment& env = environment();
+        const Vec3 cam_pos = cam.transform().position();
+        // Half the view height one metre ahead: screen fractions and LOD distances scale by it.
+        const float tan_half = std::tan(cam.field_of_view * 0.5f * kPi / 180.0f);
+        // Wholly fogged objects would draw as flat fog colour; they are skipped, so a camera
+        // whose background is the fog colour shows the same picture for less work.
+        const float fog_cull = env.fog && env.fog_end > env.fog_start ? env.fog_end : -1.0f;
+
+        // Static cells first and nearest first, so the depth test rejects hidden pixels of
+        // everything drawn after them before they are shaded.
+        auto& batches = detail::static_batches();
+        batches.erase(std::remove_if(batches.begin(), batches.end(), [](const detail::StaticBatch& s) { return !s.root; }), batches.end());
+        cells_.clear();
+        for (const detail::StaticBatch& s : batches) {
+            if (s.levels.empty() || !s.root->active_in_hierarchy() || !(cam.culling_mask & layers::bit(s.root->layer()))) continue;
+            if (!box_in_frustum(vp, s.bounds)) continue;
+            float d = distance_to_box(cam_pos, s.bounds);
+            if (fog_cull >= 0 && d > fog_cull) continue;
+            std::size_t level = 0;
+            while (level + 1 < s.levels.size() && s.levels[level + 1].min_half_view <= d * tan_half) ++level;
+            cells_.push_back({d, &s, s.levels[level].mesh.get()});
+        }
+        std::sort(cells_.begin(), cells_.end(), [](const Cell& x, const Cell& y) { return x.distance < y.distance; });
+        Instance ident;
+        ident.color = Color::white();
+        for (const Cell& c : cells_) {
+            draw_instances(*c.mesh, textures::find(c.batch->texture), false, &ident, 1);
+            ++stats_.static_batches_drawn;
+        }
 
         for (auto& [k, b] : buckets_) b.instances.clear();
         for (MeshRenderer* r : detail::live_mesh_renderers().items()) {
@@ -479,33 +619,36 @@ private:
             if (!(cam.culling_mask & layers::bit(r->game_object()->layer()))) continue;
             const Transform& tr = r->transform();
             Matrix4 m = Matrix4::trs(tr.position(), tr.rotation(), tr.lossy_scale());
-            if (!box_in_frustum(vp, r->world_bounds())) {
+            Bounds wb = world_bounds(*r->mesh, m);
+            if (!box_in_frustum(vp, wb)) {
                 ++stats_.renderers_culled;
                 continue;
             }
+            float d = distance_to_box(cam_pos, wb);
+            if (fog_cull >= 0 && d > fog_cull) {
+                ++stats_.renderers_fogged;
+                continue;
+            }
             ++stats_.renderers_visible;
+            float centre_d = std::max((wb.center() - cam_pos).magnitude(), cam.near_clip_plane);
+            const Mesh& mesh = r->mesh->lod_for(wb.extents().magnitude() / (centre_d * tan_half));
             const Texture* tex = r->material.main_texture();
-            BucketKey key{r->mesh->id(), tex ? tex->id() : 0, r->material.unlit};
+            BucketKey key{mesh.id(), tex ? tex->id() : 0, r->material.unlit};
             Bucket& b = buckets_[key];
-            b.mesh = r->mesh.get();
+            b.mesh = &mesh;
             b.texture = tex;
             b.unlit = r->material.unlit;
-            Instance inst;
+            b.instances.push_back({centre_d, {}});
+            Instance& inst = b.instances.back().second;
             std::memcpy(inst.m, m.m, sizeof inst.m);
             inst.color = r->material.color;
-            b.instances.push_back(inst);
         }
-        for (auto& [k, b] : buckets_)
-            if (!b.instances.empty()) draw_instances(*b.mesh, b.texture, b.unlit, b.instances.data(), b.instances.size());
-        Instance ident;
-        ident.color = Color::white();
-        auto& batches = detail::static_batches();
-        batches.erase(std::remove_if(batches.begin(), batches.end(), [](const detail::StaticBatch& s) { return !s.root; }), batches.end());
-        for (const detail::StaticBatch& s : batches) {
-            if (!s.root->active_in_hierarchy() || !(cam.culling_mask & layers::bit(s.root->layer()))) continue;
-            if (!box_in_frustum(vp, s.bounds)) continue;
-            draw_instances(*s.mesh, textures::find(s.texture), false, &ident, 1);
-            ++stats_.static_batches_drawn;
+        for (auto& [k, b] : buckets_) {
+            if (b.instances.empty()) continue;
+            std::sort(b.instances.begin(), b.instances.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+            sorted_.clear();
+            for (const auto& [d, inst] : b.instances) sorted_.push_back(inst);
+            draw_instances(*b.mesh, b.texture, b.unlit, sorted_.data(), sorted_.size());
         }
         glDisable(GL_CULL_FACE);
         draw_effects(cam, vp);
@@ -654,17 +797,23 @@ private:
     };
 
     Window* window_;
-    GLuint lit_ = 0, fx_ = 0, ui_ = 0;
+    GLuint fx_ = 0, ui_ = 0;
+    std::string prefix_;
+    std::unordered_map<int, LitProgram> lit_programs_;
+    LightState light_;
+    std::uint64_t pass_ = 0;
+    bool fog_on_ = false;
     GLuint instance_vbo_ = 0, fx_vao_ = 0, fx_vbo_ = 0, ui_vao_ = 0, ui_vbo_ = 0, ui_ibo_ = 0;
     GLuint fbo_ = 0, color_rb_ = 0, depth_rb_ = 0;
     int fbo_w_ = 0, fbo_h_ = 0, frame_w_ = 0, frame_h_ = 0;
-    GLint fog_loc_ = -1;
     GLuint font_gl_ = 0;
     std::uintptr_t font_tex_ = 0;
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;
     std::unordered_map<std::uint64_t, GpuTexture> textures_;
     std::unordered_map<BucketKey, Bucket, BucketHash> buckets_;
     std::vector<FxVertex> fx_verts_;
+    std::vector<Cell> cells_;
+    std::vector<Instance> sorted_;
     RenderStats stats_;
     std::chrono::steady_clock::time_point last_;
 };

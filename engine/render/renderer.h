@@ -25,6 +25,7 @@ struct RenderStats {
     int renderers_visible = 0;  // mesh renderers that passed the frustum test
     int renderers_culled = 0;
     int static_batches_drawn = 0;
+    int renderers_fogged = 0;   // passed the frustum but lie wholly beyond the fog end
 };
 
 void install(Engine& engine, Window* window);
@@ -35,8 +36,10 @@ const RenderStats& last_stats();
 // Lines drawn for this frame only, as pairs of world points (a, b, a, b...).
 void add_debug_lines(std::vector<Vec3> pairs, Color color);
 // Merges every enabled static MeshRenderer under `root` (itself included) into a few
-// meshes by texture and by 128 m cell; the originals stop drawing on their own. The batch
-// draws while `root` is active and disappears with it. Returns the number of batches made.
+// meshes by texture and by 64 m cell; the originals stop drawing on their own. Each cell also
+// keeps coarser merges built from its meshes' level-of-detail versions and draws the one its
+// distance allows. The batch draws while `root` is active and disappears with it. Returns the
+// number of batches (cells) made.
 int static_batch(GameObject& root);
 void clear_static_batches();
 
@@ -46,9 +49,15 @@ struct DebugLines {
     std::vector<Color> colors;
 };
 DebugLines& debug_lines();
+struct StaticBatchLevel {
+    // Used from this distance-to-the-cell times tan(vertical fov / 2) on (metres of half view
+    // height there); every object in the merge has the detail it would get on its own there.
+    float min_half_view;
+    MeshPtr mesh;
+};
 struct StaticBatch {
     Ref<GameObject> root;
-    MeshPtr mesh;
+    std::vector<StaticBatchLevel> levels;  // rising min_half_view, levels[0] at 0 (full detail)
     std::string texture;
     Bounds bounds;
 };

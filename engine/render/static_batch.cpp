@@ -38,7 +38,11 @@ void add_debug_lines(std::vector<Vec3> pairs, Color color) {
 }
 
 int static_batch(GameObject& root) {
-    constexpr float kCell = 128.0f;
+    // Cells small enough that culling and distance detail bite, large enough that a city
+    // costs a few dozen draw calls at most.
+    constexpr float kCell = 64.0f;
+    // Distances (as half view heights, metres) at which each cell gets a coarser merge.
+    constexpr float kLevelHalfViews[] = {0.0f, 6.0f, 12.0f, 24.0f, 48.0f, 96.0f};
     struct Key {
         std::string texture;
         int cx, cz;
@@ -46,7 +50,12 @@ int static_batch(GameObject& root) {
             return std::tie(texture, cx, cz) < std::tie(o.texture, o.cx, o.cz);
         }
     };
-    std::map<Key, MeshPtr> merged;
+    struct Item {
+        MeshRenderer* renderer;
+        Matrix4 m;
+        float radius;  // world bounding-sphere radius, metres
+    };
+    std::map<Key, std::vector<Item>> cells;
     for (MeshRenderer* r : root.get_components_in_children<MeshRenderer>(false)) {
         if (!r->is_static || !r->mesh || r->batched() || !r->is_active_and_enabled()) continue;
         const Transform& tr = r->transform();
@@ -54,26 +63,36 @@ int static_batch(GameObject& root) {
         Vec3 c = m.transform_point(r->mesh->bounds().center());
         Key k{r->material.main_texture_name(), static_cast<int>(std::floor(c.x / kCell)),
               static_cast<int>(std::floor(c.z / kCell))};
-        MeshPtr& dst = merged[k];
-        if (!dst) {
-            dst = std::make_shared<Mesh>();
-            dst->name = "static_batch";
-        }
-        auto base = static_cast<std::uint32_t>(dst->vertices.size());
-        Color tint = r->material.color;
-        for (Vertex v : r->mesh->vertices) {
-            v.position = m.transform_point(v.position);
-            v.normal = m.transform_direction(v.normal).normalized();
-            v.color = {v.color.r * tint.r, v.color.g * tint.g, v.color.b * tint.b, v.color.a * tint.a};
-            dst->vertices.push_back(v);
-        }
-        for (std::uint32_t i : r->mesh->indices) dst->indices.push_back(base + i);
+        cells[k].push_back({r, m, r->world_bounds().extents().magnitude()});
         r->internal_set_batched(true);
     }
     int made = 0;
-    for (auto& [k, mesh] : merged) {
-        mesh->changed();
-        detail::static_batches().push_back({Ref<GameObject>(&root), mesh, k.texture, mesh->bounds()});
+    for (auto& [k, items] : cells) {
+        detail::StaticBatch batch{Ref<GameObject>(&root), {}, k.texture, {}};
+        std::size_t last_triangles = 0;
+        for (float half_view : kLevelHalfViews) {
+            auto dst = std::make_shared<Mesh>();
+            dst->name = "static_batch";
+            for (const Item& it : items) {
+                const Mesh& src = half_view > 0 ? it.renderer->mesh->lod_for(it.radius / half_view) : *it.renderer->mesh;
+                auto base = static_cast<std::uint32_t>(dst->vertices.size());
+                Color tint = it.renderer->material.color;
+                for (Vertex v : src.vertices) {
+                    v.position = it.m.transform_point(v.position);
+                    v.normal = it.m.transform_direction(v.normal).normalized();
+                    v.color = {v.color.r * tint.r, v.color.g * tint.g, v.color.b * tint.b, v.color.a * tint.a};
+                    dst->vertices.push_back(v);
+                }
+                for (std::uint32_t i : src.indices) dst->indices.push_back(base + i);
+            }
+            // A level only pays for its memory when it is coarser than the one before.
+            if (!batch.levels.empty() && dst->indices.size() >= last_triangles) continue;
+            last_triangles = dst->indices.size();
+            dst->changed();
+            batch.levels.push_back({half_view, dst});
+        }
+        batch.bounds = batch.levels.front().mesh->bounds();
+        detail::static_batches().push_back(std::move(batch));
         ++made;
     }
     return made;
