@@ -253,3 +253,30 @@ TEST_F(ControllerTest, MoneyDisplaysFollowTheStoredBalanceEveryFrame) {
     EXPECT_EQ(st["hero"]["flags"]["isflying"], false);
     EXPECT_FLOAT_EQ(st["time_scale"].get<float>(), 1.0f);
 }
+
+// In the car sequence the movement stick abandons the walk to the door, but not once seated.
+TEST_F(ControllerTest, MovementStickAbandonsTheCarApproachOnlyBeforeSeating) {
+    for (bool seated : {false, true}) {
+        SCOPED_TRACE(seated ? "seated" : "walking to the door");
+        start_scene();
+        GameObject* car = GameObject::create("car");
+        s_.hero->transform().set_parent(&car->transform());
+        auto* rig = s_.rig->get_component<FreeLookCam>();
+        rig->m_UpdateType = AbstractTargetFollower::UpdateType::LateUpdate;
+        Player_Tps_Controller& c = *s_.controller;
+        c.Drive = true;
+        c.go_towards_car_door = true;
+        c.target = GameObject::create("door_point");
+        Player_Tps_Controller::not_allowed_to_walk = seated;
+
+        input([](auto& st) { st.move_stick = true; });
+        frames(1);
+        EXPECT_EQ(c.Drive, seated);
+        EXPECT_EQ(c.go_towards_car_door, seated);
+        EXPECT_EQ(static_cast<bool>(c.target), seated);
+        EXPECT_EQ(s_.hero->transform().parent() != nullptr, seated);
+        EXPECT_EQ(rig->m_UpdateType, seated ? AbstractTargetFollower::UpdateType::LateUpdate
+                                            : AbstractTargetFollower::UpdateType::FixedUpdate);
+        reset_shared_state();
+    }
+}
