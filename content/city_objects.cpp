@@ -3,6 +3,7 @@
 // batches, and the lane and sidewalk loops as path objects.
 #include <cmath>
 #include <map>
+#include <vector>
 #include <string>
 #include <utility>
 
@@ -36,6 +37,15 @@ class City_static_batcher : public engine::Behaviour {
 public:
     int batches = 0;
     void start() override { batches = engine::render::static_batch(*game_object()); }
+    // The batches would outlive the scene in the renderer's list (and be freed only at process
+    // exit, after the renderer's own bookkeeping is gone); drop this city's with it.
+    void on_destroy() override {
+        auto& list = engine::render::detail::static_batches();
+        const engine::GameObject* self = game_object();
+        std::erase_if(list, [self](const engine::render::detail::StaticBatch& b) {
+            return !b.root || b.root.get() == self;
+        });
+    }
 };
 
 engine::NavArea nav_area(cc::AreaType t) {

@@ -21,6 +21,9 @@ using HB = engine::HumanBone;
 constexpr float kWalkSpeed = 1.6f;
 constexpr float kRunSpeed = 4.0f;
 constexpr float kSprintSpeed = 6.5f;
+// The standard tree's rest pose holds the arms out sideways; every key lowers them by this
+// much (left arm about +Z, right arm about -Z) before swinging them.
+constexpr float kArmDown = 72.0f;
 
 // A two-step cycle: legs swing by `swing` degrees, knees bend by `knee`, arms counter-swing.
 // Footstep events land where each foot strikes.
@@ -35,8 +38,8 @@ ClipPtr gait(const std::string& name, float seconds, float swing, float knee, fl
                    {HB::RightUpperLeg, {swing * s, 0, 0}},
                    {HB::LeftLowerLeg, {knee * (s > 0 ? 0.3f : 1.0f), 0, 0}},
                    {HB::RightLowerLeg, {knee * (s > 0 ? 1.0f : 0.3f), 0, 0}},
-                   {HB::LeftUpperArm, {arm * s, 0, 8}},
-                   {HB::RightUpperArm, {-arm * s, 0, -8}},
+                   {HB::LeftUpperArm, {arm * s, 0, 8 + kArmDown}},
+                   {HB::RightUpperArm, {-arm * s, 0, -8 - kArmDown}},
                    {HB::LeftLowerArm, {-arm * 0.8f, 0, 0}},
                    {HB::RightLowerArm, {-arm * 0.8f, 0, 0}},
                    {HB::Spine, {lean, 0, turn_roll}},
@@ -54,11 +57,11 @@ ClipPtr idle(const std::string& name, float arm_raise, float turn) {
     ClipBuilder b(name, 3.0f);
     b.loop(true);
     b.pose(0, {{HB::Spine, {0, turn, 0}}, {HB::Chest, {0, 0, 0}},
-               {HB::LeftUpperArm, {arm_raise, 0, 10}}, {HB::RightUpperArm, {arm_raise, 0, -10}}});
+               {HB::LeftUpperArm, {arm_raise, 0, 10 + kArmDown}}, {HB::RightUpperArm, {arm_raise, 0, -10 - kArmDown}}});
     b.pose(1.5f, {{HB::Spine, {2, turn, 0}}, {HB::Chest, {2, 0, 0}},
-                  {HB::LeftUpperArm, {arm_raise, 0, 12}}, {HB::RightUpperArm, {arm_raise, 0, -12}}});
+                  {HB::LeftUpperArm, {arm_raise, 0, 12 + kArmDown}}, {HB::RightUpperArm, {arm_raise, 0, -12 - kArmDown}}});
     b.pose(3.0f, {{HB::Spine, {0, turn, 0}}, {HB::Chest, {0, 0, 0}},
-                  {HB::LeftUpperArm, {arm_raise, 0, 10}}, {HB::RightUpperArm, {arm_raise, 0, -10}}});
+                  {HB::LeftUpperArm, {arm_raise, 0, 10 + kArmDown}}, {HB::RightUpperArm, {arm_raise, 0, -10 - kArmDown}}});
     b.root_velocity({0, 0, 0});
     return b.build();
 }
@@ -69,8 +72,7 @@ std::vector<std::pair<engine::Vec2, ClipPtr>> locomotion(const std::string& pref
                                                          bool armed) {
     const char* s1 = armed ? "walksound_withgun" : "walksound";
     const char* s2 = armed ? "walksound_withgun2" : "walksound2";
-    const float arm_swing = armed ? 6.0f : 1.0f;
-    auto walk = gait(prefix + "_walk", 1.0f, 24, 30, 18 * arm_swing / (armed ? 6 : 1), 3, kWalkSpeed, s1, s2);
+    auto walk = gait(prefix + "_walk", 1.0f, 24, 30, armed ? 6 : 18, 3, kWalkSpeed, s1, s2);
     auto run = gait(prefix + "_run", 0.7f, 40, 65, armed ? 10 : 35, 10, kRunSpeed, s1, s2);
     auto sprint = gait(prefix + "_sprint", 0.5f, 55, 90, armed ? 12 : 50, 18, kSprintSpeed, s1, s2);
     auto run_left = gait(prefix + "_run_left", 0.7f, 40, 65, armed ? 10 : 35, 10, kRunSpeed, s1, s2, 10);
@@ -134,17 +136,17 @@ engine::ControllerPtr hero_controller() {
         auto rise = engine::ClipBuilder("hero_jump_rise", 0.6f)
                         .loop(false)
                         .pose(0, {{HB::LeftUpperLeg, {-30, 0, 0}}, {HB::LeftLowerLeg, {60, 0, 0}},
-                                  {HB::LeftUpperArm, {-40, 0, 30}}, {HB::RightUpperArm, {-40, 0, -30}}})
+                                  {HB::LeftUpperArm, {-40, 0, kArmDown - 45}}, {HB::RightUpperArm, {-40, 0, 45 - kArmDown}}})
                         .event(0.0f, "Jump_Start_Sound")
                         .build();
         auto fall = still("hero_jump_fall", 0.6f,
                           {{HB::LeftUpperLeg, {-20, 0, 0}}, {HB::RightUpperLeg, {-10, 0, 0}},
                            {HB::LeftLowerLeg, {40, 0, 0}}, {HB::RightLowerLeg, {30, 0, 0}},
-                           {HB::LeftUpperArm, {-20, 0, 50}}, {HB::RightUpperArm, {-20, 0, -50}}});
+                           {HB::LeftUpperArm, {-20, 0, kArmDown - 35}}, {HB::RightUpperArm, {-20, 0, 35 - kArmDown}}});
         auto fall_other = still("hero_jump_fall_other_leg", 0.6f,
                                 {{HB::LeftUpperLeg, {-10, 0, 0}}, {HB::RightUpperLeg, {-20, 0, 0}},
                                  {HB::LeftLowerLeg, {30, 0, 0}}, {HB::RightLowerLeg, {40, 0, 0}},
-                                 {HB::LeftUpperArm, {-20, 0, 50}}, {HB::RightUpperArm, {-20, 0, -50}}});
+                                 {HB::LeftUpperArm, {-20, 0, kArmDown - 35}}, {HB::RightUpperArm, {-20, 0, 35 - kArmDown}}});
         base.state("Airborne")
             .blend_2d(anim::Jump, anim::JumpLeg, {{{8, 0}, rise}, {{-8, -1}, fall}, {{-8, 1}, fall_other}})
             .loop(false);
@@ -170,16 +172,16 @@ engine::ControllerPtr hero_controller() {
         // Flight: arms back, legs trailing; faster flight stretches the body out.
         auto hover = engine::ClipBuilder("hero_fly_hover", 2.0f)
                          .loop(true)
-                         .pose(0, {{HB::LeftUpperArm, {10, 0, 20}}, {HB::RightUpperArm, {10, 0, -20}},
+                         .pose(0, {{HB::LeftUpperArm, {10, 0, 20 + kArmDown}}, {HB::RightUpperArm, {10, 0, -20 - kArmDown}},
                                    {HB::LeftUpperLeg, {-5, 0, 0}}, {HB::RightUpperLeg, {5, 0, 0}}})
-                         .pose(1, {{HB::LeftUpperArm, {15, 0, 25}}, {HB::RightUpperArm, {15, 0, -25}},
+                         .pose(1, {{HB::LeftUpperArm, {15, 0, 25 + kArmDown}}, {HB::RightUpperArm, {15, 0, -25 - kArmDown}},
                                    {HB::LeftUpperLeg, {5, 0, 0}}, {HB::RightUpperLeg, {-5, 0, 0}}})
-                         .pose(2, {{HB::LeftUpperArm, {10, 0, 20}}, {HB::RightUpperArm, {10, 0, -20}},
+                         .pose(2, {{HB::LeftUpperArm, {10, 0, 20 + kArmDown}}, {HB::RightUpperArm, {10, 0, -20 - kArmDown}},
                                    {HB::LeftUpperLeg, {-5, 0, 0}}, {HB::RightUpperLeg, {5, 0, 0}}})
                          .build();
         auto fly_fast = still("hero_fly_forward", 1.0f,
                               {{HB::Spine, {50, 0, 0}}, {HB::Chest, {20, 0, 0}}, {HB::Head, {-50, 0, 0}},
-                               {HB::RightUpperArm, {-170, 0, 0}}, {HB::LeftUpperArm, {20, 0, 10}},
+                               {HB::RightUpperArm, {-170, 0, 0 - kArmDown}}, {HB::LeftUpperArm, {20, 0, 10 + kArmDown}},
                                {HB::LeftUpperLeg, {15, 0, 0}}, {HB::RightUpperLeg, {20, 0, 0}}});
         base.state("Flying").blend_1d(anim::Forward, {{0, hover}, {2, fly_fast}});
 

@@ -56,6 +56,9 @@ void wire_hero(const HeroObjects& h, const CameraRigObjects& rig, const HudObjec
     // Locomotion first: the controller finds the character at start-up.
     auto* character = hero->add_component<ThirdPersonCharacter>();
     character->vexor_fly = comp<engine::Animator>(h.jet_pack);
+    // The capsule rests a contact margin into the kerb and out of it again; a ray a little
+    // longer than the 0.3 m it starts from keeps a standing hero grounded through that.
+    character->m_GroundCheckDistance = 0.35f;
     // Headroom casts look for the city's static geometry (Default layer), not the hero's own
     // trigger or other bodies.
     character->ground_layer = engine::layers::bit(engine::layers::kDefault);
@@ -104,6 +107,7 @@ void wire_hero(const HeroObjects& h, const CameraRigObjects& rig, const HudObjec
     c->player_stamina_increment_storething = 10;
     c->buy_price_stamina_storething = 6000;
     c->total_stamina_text_show = comp<engine::Text>(hud.stamina_text);
+    c->player_stamina = 100.0f;
     c->player_health = 100.0f;
     c->player_health_increment_storething = 10;
     c->buy_price_health_storething = 6000;

@@ -205,7 +205,11 @@ TEST(FirstScene, HudControlsAreThumbSizedAndClearOfTheSticks) {
 TEST(FirstScene, RunHeldSpendsStaminaAndGoesAlongTheCameraWithoutTheStick) {
     FirstScene s;
     ASSERT_TRUE(s.loaded);
-    s.frames(60);
+    // Turn the view away from the plaza's fountain first, so the run has open ground ahead.
+    engine::input::ScriptEntry turn = at(0);
+    turn.state.axes[2] = 1.0f;  // "Mouse X"
+    s.in->play({turn, at(1.5)});
+    s.frames(120);
     Player_Tps_Controller* c = s.controller();
     ASSERT_NE(c, nullptr);
     const float before = c->player_stamina;
@@ -221,7 +225,7 @@ TEST(FirstScene, RunHeldSpendsStaminaAndGoesAlongTheCameraWithoutTheStick) {
 
     const Vec3 moved = s.hero()->transform().position() - p0;
     const float along = engine::dot(flat(moved) * std::hypot(moved.x, moved.z), cam_forward);
-    EXPECT_GT(along, 20.0f) << "a 5 s run covers well over 20 m";
+    EXPECT_GT(along, 25.0f) << "a 5 s run covers well over 25 m";
     EXPECT_GT(engine::dot(flat(moved), cam_forward), 0.95f);
 }
 
