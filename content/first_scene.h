@@ -131,6 +131,7 @@ struct HudObjects {
     engine::GameObject* flyon_btn = nullptr;
     engine::GameObject* flyoff_btn = nullptr;
     engine::GameObject* no_stamina_panel = nullptr;
+    engine::GameObject* watch_video_get_full_stamina = nullptr;
     engine::GameObject* move = nullptr;            // parent of the movement stick
     engine::GameObject* camera_rotate = nullptr;   // parent of the camera / action stick
     engine::GameObject* run_btn = nullptr;

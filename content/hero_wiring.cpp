@@ -104,6 +104,7 @@ void wire_hero(const HeroObjects& h, const CameraRigObjects& rig, const HudObjec
     }
 
     c->no_stamina_panel = hud.no_stamina_panel;
+    c->watch_video_get_full_stamina = hud.watch_video_get_full_stamina;
     c->player_stamina_increment_storething = 10;
     c->buy_price_stamina_storething = 6000;
     c->total_stamina_text_show = comp<engine::Text>(hud.stamina_text);

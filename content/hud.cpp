@@ -220,6 +220,19 @@ HudObjects build_hud(GameObject* controller) {
     label(h.no_stamina_panel, "Label", "Out of stamina! Rest to recover.", 26, {500, 60});
     h.no_stamina_panel->set_active(false);
 
+    // The refill offer shown when a run empties the bar (the game waits for an answer).
+    h.watch_video_get_full_stamina = widget("watch_video_get_full_stamina", h.canvas, {0.5f, 0.5f}, {0, 0},
+                                            {560, 300});
+    image(h.watch_video_get_full_stamina, {0.08f, 0.1f, 0.16f, 0.92f});
+    label(h.watch_video_get_full_stamina, "Label", "Refill stamina with a video?", 30, {520, 80})
+        ->game_object()->get_component<engine::RectTransform>()->anchored_position = {0, 70};
+    click_button(h.watch_video_get_full_stamina, "continue_watch_reward_fillup_stamina", "Watch", {0.5f, 0.5f},
+                 {-110, -60}, {180, 110}, {0.3f, 0.8f, 0.4f, 0.9f}, controller,
+                 "continue_watch_reward_fillup_stamina");
+    click_button(h.watch_video_get_full_stamina, "cross_reward_panel", "No thanks", {0.5f, 0.5f}, {110, -60},
+                 {180, 110}, {0.7f, 0.7f, 0.75f, 0.9f}, controller, "cross_reward_panel");
+    h.watch_video_get_full_stamina->set_active(false);
+
     // Defeat panel (its buttons arrive with recovery).
     h.lose_panel = widget("lose_panel", h.canvas, {0.5f, 0.5f}, {0, 0}, {0, 0});
     full(h.lose_panel);

@@ -24,21 +24,24 @@ engine::input::ScriptEntry entry(double at, std::initializer_list<const char*> h
 }
 
 // A minute of play over the whole city: walking, running with turns, a flash run, flights
-// with the camera turning, landings.
+// with the camera turning, landings. Running spends 3 stamina a second, so the runs add up to
+// less than the 100 a fresh hero has (an empty bar stops the game for the refill offer).
 std::vector<engine::input::ScriptEntry> run_and_fly_timeline() {
     return {
         entry(0.0, {}, 0, 1),
         entry(3.0, {"Run"}, 0.2f, 0),
-        entry(10.0, {"Run"}, -0.4f, 0, 0.5f),
+        entry(7.0, {"Run"}, -0.4f, 0, 0.5f),
+        entry(10.0, {}, 0.3f, 1),
         entry(16.0, {"Flash"}, 0, 1),
+        entry(18.0, {}, 0, 1),
         entry(19.0, {}, 0, 0, 0, {"flyon_btn"}),
         entry(20.0, {"Run"}, 0, 1, 0.8f),
-        entry(30.0, {}, 0.5f, 1),
-        entry(34.0, {"Run"}, 0, 1, -0.6f),
+        entry(27.0, {}, 0.5f, 1),
+        entry(34.0, {}, 0, 1, -0.6f),
         entry(40.0, {}, 0, 0, 0, {"flyoff_btn"}),
         entry(44.0, {"Run"}, 0.3f, 0, 0.3f),
-        entry(50.0, {"Jump"}, 0, 1),
-        entry(51.0, {"Run"}, -0.2f, 0),
+        entry(49.0, {"Jump"}, 0, 1),
+        entry(50.0, {}, -0.2f, 1),
         entry(56.0, {}, 0, 0),
     };
 }
