@@ -192,6 +192,13 @@ HeroObjects build_hero(Vec3 position, float yaw_degrees) {
         GameObject* nozzle = child(h.jet_pack, x < 0 ? "Nozzle_left" : "Nozzle_right", {x, -0.2f, -0.02f});
         auto* flame = nozzle->add_component<engine::ParticleSystem>();
         flame->apply_preset(engine::ParticlePreset::Fire);
+        // Short jets that stay on the pack: a fire preset in world space smears across the
+        // street at flight speed.
+        flame->settings.world_space = false;
+        flame->settings.size_start = 0.12f;
+        flame->settings.size_end = 0.02f;
+        flame->settings.lifetime_min = 0.1f;
+        flame->settings.lifetime_max = 0.2f;
         nozzle->transform().set_local_euler_angles({180, 0, 0});
     }
     h.jet_pack->add_component<engine::Animator>(flight_visual_controller());
