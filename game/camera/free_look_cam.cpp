@@ -9,12 +9,9 @@
 #include "engine/ui/cursor.h"
 #include "game/frontend/tutorial_ingame.h"
 
-// The hero's controller owns the car-follow switch; its module is built beside this one and
-// uses this rig, so only its header is read here (the switch is an inline static).
-#if __has_include("game/player/player_tps_controller.h")
+// The hero's controller owns the car-follow switch. The controller drives this rig, so only
+// its header is read here: the switch is an inline static and needs no link to the player.
 #include "game/player/player_tps_controller.h"
-#define NIMBUS_HAS_PLAYER_CONTROLLER 1
-#endif
 
 NIMBUS_REGISTER(FreeLookCam) {
     t.field("m_MoveSpeed", &FreeLookCam::m_MoveSpeed)
@@ -41,13 +38,7 @@ NIMBUS_REGISTER(FreeLookCam) {
 }
 
 namespace {
-bool car_follow_requested() {
-#ifdef NIMBUS_HAS_PLAYER_CONTROLLER
-    return Player_Tps_Controller::switch_camera_towards_car;
-#else
-    return false;
-#endif
-}
+bool car_follow_requested() { return Player_Tps_Controller::switch_camera_towards_car; }
 
 void apply_cursor_lock(bool lock) {
     engine::cursor::set_lock_state(lock ? engine::cursor::LockMode::Locked

@@ -17,9 +17,7 @@
 #include "engine/ui/cursor.h"
 #include "game/camera/free_look_cam.h"
 #include "game/frontend/tutorial_ingame.h"
-#if __has_include("game/player/player_tps_controller.h")
 #include "game/player/player_tps_controller.h"
-#endif
 
 namespace {
 using namespace engine;
@@ -293,7 +291,6 @@ TEST_F(CarFollow, ObstacleOnTheMaskPullsTheRigIn) {
     }
 }
 
-#if __has_include("game/player/player_tps_controller.h")
 // While the hero drives, the frame step trails the car and the stick no longer turns the rig;
 // the physics-step follow still runs, and the frame step's position wins.
 TEST_F(RigTest, CarSwitchReplacesTheRotationStep) {
@@ -312,7 +309,6 @@ TEST_F(RigTest, CarSwitchReplacesTheRotationStep) {
     eng.run_frames(1);
     EXPECT_FLOAT_EQ(look->m_LookAngle, 1.5f);  // on foot again
 }
-#endif
 
 TEST_F(RigTest, PointerLockOnCreationReappliedOnReleaseAndUndoneOnDeactivation) {
     GameObject* other = GameObject::create("locked rig");
