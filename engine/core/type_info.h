@@ -114,6 +114,21 @@ struct is_ref_list : std::false_type {};
 template <class T>
 struct is_ref_list<std::vector<Ref<T>>> : std::true_type {};
 
+// A value record stored in arrays on a component (a weapon entry...) takes part in copies when
+// it lists its weak handles:
+//   struct Weapon {
+//       Ref<GameObject> model;
+//       int damage;
+//       void visit_refs(const RefVisitor& v) { v(model); }
+//   };
+using RefVisitor = std::function<void(RefBase&)>;
+template <class R>
+concept RefRecord = requires(R& r, const RefVisitor& v) { r.visit_refs(v); };
+template <class T>
+struct is_record_list : std::false_type {};
+template <RefRecord R>
+struct is_record_list<std::vector<R>> : std::true_type {};
+
 template <class T>
 class TypeBuilder {
 public:
@@ -133,6 +148,7 @@ public:
         else if constexpr (std::is_same_v<M, Color>) f.kind = FieldKind::Color;
         else if constexpr (is_ref<M>::value) f.kind = FieldKind::Ref;
         else if constexpr (is_ref_list<M>::value) f.kind = FieldKind::RefList;
+        else if constexpr (is_record_list<M>::value) f.kind = FieldKind::RefList;
         f.show = [member](const Component& c) -> std::string {
             const M& v = static_cast<const T&>(c).*member;
             if constexpr (std::is_same_v<M, bool>) return field_text(v);
@@ -143,7 +159,8 @@ public:
                                std::is_same_v<M, Quat> || std::is_same_v<M, Color>)
                 return field_text(v);
             else if constexpr (is_ref<M>::value) return field_text(static_cast<const RefBase&>(v));
-            else if constexpr (is_ref_list<M>::value) return "[" + std::to_string(v.size()) + "]";
+            else if constexpr (is_ref_list<M>::value || is_record_list<M>::value)
+                return "[" + std::to_string(v.size()) + "]";
             else return "?";
         };
         if constexpr (is_ref<M>::value) {
@@ -153,6 +170,10 @@ public:
         } else if constexpr (is_ref_list<M>::value) {
             f.visit_refs = [member](Component& c, const std::function<void(RefBase&)>& fn) {
                 for (auto& r : static_cast<T&>(c).*member) fn(r);
+            };
+        } else if constexpr (is_record_list<M>::value) {
+            f.visit_refs = [member](Component& c, const std::function<void(RefBase&)>& fn) {
+                for (auto& rec : static_cast<T&>(c).*member) rec.visit_refs(fn);
             };
         }
         info_.fields.push_back(std::move(f));

@@ -13,6 +13,7 @@
 // the frame steps that would call them say so where they skip the call.
 #include <cstdint>
 #include <limits>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,21 @@ struct Guns {
     engine::Ref<engine::Button> buy_btn;       // its object is hidden once owned
     engine::Ref<engine::GameObject> Eqp_btn;   // shown once owned
     bool equipped_gun_bool = false;            // owned; the record's last field
+
+    // Every weak handle of the entry, so copies of the hero point at their own parts.
+    void visit_refs(const engine::RefVisitor& v) {
+        using List = std::initializer_list<engine::RefBase*>;
+        for (engine::RefBase* r :
+             List{&Gun, &fire_sound, &reload_sound, &muzzleEffectPlace, &muzzle_Effect,
+                  &gun_price_text, &gun_damage_text_store, &gun_max_damage_text_store,
+                  &damage_increment_cost_text_store, &damage_increment_btn,
+                  &gun_clipsize_text_store, &gun_max_clipsize_text_store,
+                  &clipsize_increment_cost_text_store, &clipsize_increment_btn,
+                  &gun_bullets_text_store, &bullets_increment_cost_text_store,
+                  &bullets_increment_btn, &gun_range_text_store, &gun_max_range_text_store,
+                  &range_increment_cost_text_store, &range_increment_btn, &buy_btn, &Eqp_btn})
+            v(*r);
+    }
 };
 
 // One outfit of the wardrobe. The texture's name is the outfit's identity and settings key.
@@ -86,6 +102,10 @@ struct clothes_store_system {
     std::int32_t amount_to_buy_this_dress = 0;
     engine::Ref<engine::GameObject> buy_button;
     engine::Ref<engine::GameObject> equipped_btn;
+    void visit_refs(const engine::RefVisitor& v) {
+        v(buy_button);
+        v(equipped_btn);
+    }
 };
 
 class Player_Tps_Controller : public engine::Behaviour {

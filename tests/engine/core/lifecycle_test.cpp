@@ -5,6 +5,18 @@ using namespace engine;
 using namespace coretest;
 
 namespace {
+struct Entry {
+    Ref<GameObject> model;
+    int damage = 0;
+    void visit_refs(const RefVisitor& v) { v(model); }
+};
+class Armoury : public Behaviour {
+    NIMBUS_COMPONENT(Armoury, Behaviour)
+public:
+    std::vector<Entry> entries;
+};
+NIMBUS_REGISTER(Armoury) { t.field("entries", &Armoury::entries); }
+
 class LifecycleTest : public CoreTest {
 protected:
     // Builds a scene with `fn` and makes it active (hooks run as for a loaded scene).
@@ -264,4 +276,21 @@ TEST_F(LifecycleTest, DisabledBehaviourGetsNoPhysicsStepCalls) {
     p->set_enabled(false);
     frames(6);
     EXPECT_EQ(p->fixed_updates, steps);
+}
+
+TEST_F(LifecycleTest, CopyRemapsReferencesInsideArraysOfRecords) {
+    GameObject *tmpl = nullptr, *outside = nullptr;
+    build([&] {
+        outside = GameObject::create("outside");
+        tmpl = GameObject::create_template("hero");
+        GameObject* pistol = GameObject::create("Pistol");
+        pistol->transform().set_parent(&tmpl->transform());
+        auto* a = tmpl->add_component<Armoury>();
+        a->entries = {{Ref<GameObject>(pistol), 25}, {Ref<GameObject>(outside), 60}};
+    });
+    GameObject* copy = instantiate(*tmpl);
+    auto* a = copy->get_component<Armoury>();
+    EXPECT_EQ(a->entries[0].model.get(), copy->transform().child(0)->game_object());
+    EXPECT_EQ(a->entries[0].damage, 25);
+    EXPECT_EQ(a->entries[1].model.get(), outside);
 }
