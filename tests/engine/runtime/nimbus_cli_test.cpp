@@ -113,7 +113,7 @@ TEST(NimbusCli, ScreenshotUnderADisplayIsTheFrameShown) {
     Dir d;
     const std::string t = d.file("t.json", R"({"timeline": [{"at": 0.2, "click": "DemoButton"}]})");
     const std::string png = d.file("shot.png");
-    Result r = nimbus("--seconds 1.2 --window 640x360 --input '" + t + "' --screenshot '" + png +
+    Result r = nimbus("--scene demo --seconds 1.2 --window 640x360 --input '" + t + "' --screenshot '" + png +
                       "' --at 1 --data-dir '" + d.path.string() + "'");
     ASSERT_EQ(r.status, 0) << r.output;
     int w = 0, h = 0, n = 0;
