@@ -690,7 +690,9 @@ struct Generator {
                 Vec3 pos = c + n * (half + out) + t * (half * f);
                 place(FurnitureKind::Bench, pos, yaw, {0.9f, 0.45f, 0.3f}, 0, jitter(rng, {0.45f, 0.30f, 0.18f, 1}, 0.05f), bi);
             }
-            place(FurnitureKind::Bin, c + n * (half + out) + t * 0.0f, yaw, {0.3f, 0.5f, 0.3f}, 15,
+            // A little off the middle of the side: the hero starts on the middle of side 0, and a
+            // bin there would stand between the follow camera and the hero.
+            place(FurnitureKind::Bin, c + n * (half + out) + t * (half * 0.2f), yaw, {0.3f, 0.5f, 0.3f}, 15,
                   jitter(rng, {0.20f, 0.35f, 0.22f, 1}, 0.05f), bi);
             Vec3 corner = c + n * (half + out) + t * (half + out);
             place(FurnitureKind::Lamp, corner, yaw, {0.12f, 2.9f, 0.12f}, 0, {0.25f, 0.26f, 0.28f, 1}, bi);
