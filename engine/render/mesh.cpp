@@ -179,7 +179,7 @@ void add_round_lods(Mesh& m, int segments, Make make) {
         int segments;
         float max_screen_fraction;
     };
-    const Level levels[] = {{8, 0.12f}, {6, 0.05f}, {4, 0.016f}};
+    const Level levels[] = {{8, 0.12f}, {6, 0.05f}, {4, 0.022f}};
     for (const Level& l : levels)
         if (l.segments < segments) m.lods.push_back({make(l.segments), l.max_screen_fraction});
 }

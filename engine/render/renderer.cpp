@@ -56,11 +56,21 @@ out vec3 v_normal;
 out vec3 v_light;
 #endif
 void main() {
+#if PRE
+    // Already in world space with the material colour applied (merged batches).
+    vec4 w = vec4(a_pos, 1.0);
+    vec4 c = a_color;
+#else
     mat4 model = mat4(i_m0, i_m1, i_m2, i_m3);
     vec4 w = model * vec4(a_pos, 1.0);
     vec4 c = a_color * i_color;
+#endif
 #if !UNLIT
+#if PRE
+    vec3 n = a_normal;
+#else
     vec3 n = normalize(mat3(model) * a_normal);
+#endif
     vec3 light = u_ambient + u_sun_color * max(dot(n, -u_sun_dir), 0.0);
 #if POINTS > 0
     v_normal = n;
@@ -363,6 +373,18 @@ private:
         return true;
     }
 
+    // Mesh vertex attributes 0-3 from the bound array buffer.
+    static void set_vertex_layout() {
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        glEnableVertexAttribArray(3);
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+    }
+
     static void free_mesh(GpuMesh& m) {
         glDeleteVertexArrays(1, &m.vao);
         glDeleteBuffers(1, &m.vbo);
@@ -379,14 +401,7 @@ private:
             glBindVertexArray(g.vao);
             glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
-            glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
-            glEnableVertexAttribArray(3);
-            glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+            set_vertex_layout();
             glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
             for (int i = 0; i < 4; ++i) {
                 glEnableVertexAttribArray(4 + i);
@@ -506,12 +521,12 @@ private:
         fog_on_ = env.fog;
     }
 
-    LitProgram& lit_program(bool textured, bool unlit, bool fog, int points) {
+    LitProgram& lit_program(bool pre, bool textured, bool unlit, bool fog, int points) {
         if (unlit) points = 0;
-        int key = (textured ? 1 : 0) | (unlit ? 2 : 0) | (fog ? 4 : 0) | (points << 3);
+        int key = (textured ? 1 : 0) | (unlit ? 2 : 0) | (fog ? 4 : 0) | (pre ? 8 : 0) | (points << 4);
         LitProgram& p = lit_programs_[key];
         if (!p.id) {
-            std::string defs = prefix_ + "#define TEXTURED " + (textured ? "1" : "0") + "\n#define UNLIT " + (unlit ? "1" : "0") +
+            std::string defs = prefix_ + "#define PRE " + (pre ? "1" : "0") + "\n#define TEXTURED " + (textured ? "1" : "0") + "\n#define UNLIT " + (unlit ? "1" : "0") +
                                "\n#define FOG " + (fog ? "1" : "0") + "\n#define POINTS " + std::to_string(points) + "\n";
             p.id = program(defs.c_str(), kLitVs, kLitFs);
             auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
@@ -529,8 +544,8 @@ private:
         return p;
     }
 
-    void use_lit(bool textured, bool unlit) {
-        LitProgram& p = lit_program(textured, unlit, fog_on_, light_.points);
+    void use_lit(bool pre, bool textured, bool unlit) {
+        LitProgram& p = lit_program(pre, textured, unlit, fog_on_, light_.points);
         glUseProgram(p.id);
         if (p.pass == pass_) return;
         p.pass = pass_;
@@ -549,19 +564,33 @@ private:
         glUniform1i(p.tex, 0);
     }
 
+    void bind_texture(const Texture* tex) {
+        if (!tex) return;
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, gpu_texture(tex));
+    }
+
     void draw_instances(const Mesh& mesh, const Texture* tex, bool unlit, const Instance* data, std::size_t count) {
         GpuMesh& g = gpu_mesh(mesh);
-        use_lit(tex != nullptr, unlit);
-        if (tex) {
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, gpu_texture(tex));
-        }
+        use_lit(false, tex != nullptr, unlit);
+        bind_texture(tex);
         glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Instance)), data, GL_STREAM_DRAW);
         glBindVertexArray(g.vao);
         glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
         ++stats_.draw_calls;
         stats_.triangles += static_cast<int>(g.count / 3 * count);
+    }
+
+    // A mesh already in world space (a static cell): its buffers were uploaded once.
+    void draw_merged(const Mesh& mesh, const Texture* tex, bool unlit) {
+        GpuMesh& g = gpu_mesh(mesh);
+        use_lit(true, tex != nullptr, unlit);
+        bind_texture(tex);
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        ++stats_.draw_calls;
+        stats_.triangles += static_cast<int>(g.count / 3);
     }
 
     void draw_camera(Camera& cam) {
@@ -606,12 +635,12 @@ private:
             cells_.push_back({d, &s, s.levels[level].mesh.get()});
         }
         std::sort(cells_.begin(), cells_.end(), [](const Cell& x, const Cell& y) { return x.distance < y.distance; });
-        Instance ident;
-        ident.color = Color::white();
         for (const Cell& c : cells_) {
-            draw_instances(*c.mesh, textures::find(c.batch->texture), false, &ident, 1);
+            draw_merged(*c.mesh, textures::find(c.batch->texture), false);
             ++stats_.static_batches_drawn;
         }
+        // Rasterising what is binned so far overlaps with building the rest of the frame.
+        if (!cells_.empty()) glFlush();
 
         for (auto& [k, b] : buckets_) b.instances.clear();
         for (MeshRenderer* r : detail::live_mesh_renderers().items()) {
@@ -813,6 +842,7 @@ private:
     std::unordered_map<BucketKey, Bucket, BucketHash> buckets_;
     std::vector<FxVertex> fx_verts_;
     std::vector<Cell> cells_;
+
     std::vector<Instance> sorted_;
     RenderStats stats_;
     std::chrono::steady_clock::time_point last_;

@@ -41,8 +41,9 @@ int static_batch(GameObject& root) {
     // Cells small enough that culling and distance detail bite, large enough that a city
     // costs a few dozen draw calls at most.
     constexpr float kCell = 64.0f;
-    // Distances (as half view heights, metres) at which each cell gets a coarser merge.
-    constexpr float kLevelHalfViews[] = {0.0f, 6.0f, 12.0f, 24.0f, 48.0f, 96.0f};
+    // Distances (as half view heights, metres) at which each cell may get a coarser merge;
+    // a step of about the square root of two keeps cells close to per-object detail.
+    constexpr float kLevelHalfViews[] = {0.0f, 6.0f, 9.0f, 13.0f, 19.0f, 27.0f, 38.0f, 54.0f, 76.0f, 108.0f, 152.0f};
     struct Key {
         std::string texture;
         int cx, cz;
