@@ -233,7 +233,9 @@ NIMBUS_REGISTER(Player_Tps_Controller) {
         .method("Load", &P::Load)
         .method("show_score_or_money", &P::show_score_or_money)
         .method("get_full_stamina_reward", &P::get_full_stamina_reward)
-        .method("no_stamina_off", &P::no_stamina_off);
+        .method("no_stamina_off", &P::no_stamina_off)
+        .method("continue_watch_reward_fillup_stamina", &P::continue_watch_reward_fillup_stamina)
+        .method("cross_reward_panel", &P::cross_reward_panel);
 }
 
 namespace {

@@ -309,6 +309,10 @@ public:
     void show_score_or_money();
     void get_full_stamina_reward();
     void no_stamina_off();
+    // The refill offer's buttons: refill by a rewarded ad (the pause stays), and close the offer
+    // (the game resumes). Without them an empty bar would leave the game paused for good.
+    void continue_watch_reward_fillup_stamina();
+    void cross_reward_panel();
 
     // ---- declared now, bodies arrive with their work (not registered, not called yet)
     // Melee.
@@ -398,8 +402,6 @@ public:
     void retrieve_ragdoll();
     void Restart();
     void CompleteMethod(bool completed, const std::string& advertiser);
-    void continue_watch_reward_fillup_stamina();
-    void cross_reward_panel();
     void menu();
     void wait_menu();
     void RateUs();

@@ -67,6 +67,37 @@ TEST_F(StaminaAimTest, EmptyStaminaCounterNoticeAndOffer) {
     EXPECT_FALSE(native_view_visible());
 }
 
+// The offer's two buttons: the refill needs a rewarded ad ready and fills the bar to the
+// maximum but keeps the pause; only the close button ends it.
+TEST_F(StaminaAimTest, RefillOfferFillsByRewardedAdAndClosingResumes) {
+    GameObject* offer = nullptr;
+    start_scene([&](Player_Tps_Controller& c) {
+        offer = GameObject::create("watch_video_get_full_stamina");
+        c.watch_video_get_full_stamina = offer;
+    });
+    Player_Tps_Controller& c = *s_.controller;
+    c.default_saved_stamina = 150;
+    c.player_stamina = -0.02f;
+    Pause_functionality::pause = true;
+    engine::time::set_time_scale(0.25f);
+    auto& sdk = engine::services::ads();
+    if (!sdk.is_rewarded_ready()) {  // nothing loaded yet: the button does nothing
+        EXPECT_TRUE(c.call("continue_watch_reward_fillup_stamina"));
+        EXPECT_FLOAT_EQ(c.player_stamina, -0.02f);
+    }
+    sdk.load_rewarded();
+    for (int i = 0; i < 240 && !sdk.is_rewarded_ready(); ++i) frames(1);
+    ASSERT_TRUE(sdk.is_rewarded_ready());
+    EXPECT_TRUE(c.call("continue_watch_reward_fillup_stamina"));
+    EXPECT_FLOAT_EQ(c.player_stamina, 150.0f) << "from 0 the refill adds the whole maximum";
+    EXPECT_EQ(engine::time::time_scale(), 1.0f);
+    EXPECT_TRUE(Pause_functionality::pause);
+    EXPECT_TRUE(offer->active_self());
+    EXPECT_TRUE(c.call("cross_reward_panel"));
+    EXPECT_FALSE(Pause_functionality::pause);
+    EXPECT_FALSE(offer->active_self());
+}
+
 // The flash run shoves the first prop or car it finds near the spine, one per frame: a prop is
 // detached from its group and woken; a car whose root has no body is left alone.
 TEST_F(StaminaAimTest, FlashShovesOnePropAndSkipsABodilessCar) {
