@@ -1,7 +1,13 @@
 // The same busy world stepped twice: with direct Bullet calls (Raw) and through the engine's
 // physics module (Engine). 2,000 static boxes, 300 dynamic bodies of which 10 ragdolls of 11
 // limbs, 24 trigger zones, and per step 500 rays, 100 sphere overlaps, trigger and contact
-// dispatch, and a few kicks that keep bodies awake. Also the cost of one ray and one overlap.
+// dispatch, and kicks that keep some bodies awake. Also the cost of one ray and one overlap.
+//
+// awake:60 is the street: a fifth of the bodies keep being kicked (what the player and the
+// traffic disturb), the rest come to rest and sleep, as props do. awake:300 kicks every body
+// in turn, so nothing ever sleeps: the worst case. Both sides use the same Bullet paths: the
+// broadphase with bounds refreshed for awake objects only, and rays and sphere overlaps as
+// broadphase walks decided by the exact shape tests of shape_queries.h.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -13,6 +19,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/detail/shape_queries.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
@@ -25,7 +32,19 @@ namespace {
 
 constexpr float kStep = 0.02f;
 constexpr int kStatic = 2000, kLoose = 190, kRagdolls = 10, kZones = 24;
-constexpr int kRays = 500, kOverlaps = 100, kKicks = 30;
+constexpr int kRays = 500, kOverlaps = 100;
+// Untimed steps before measuring: everything lands, and what is not kicked falls asleep
+// (Bullet puts a body to sleep after 2 s below its thresholds).
+constexpr int kSettleSteps = 300;
+
+// Which bodies are kicked at step `n` (each kicked one gets +2 m/s up every tenth step, about
+// what gravity takes away in that time): every fifth body, or all of them, in turn.
+template <class F>
+void for_each_kick(int n, int awake, int bodies, F&& f) {
+    const int stride = awake >= bodies ? 1 : bodies / awake;
+    const int per_step = awake / 10;
+    for (int i = 0; i < per_step; ++i) f(((n * per_step + i) % awake) * stride % bodies);
+}
 
 // ---- the layout both worlds are built from
 
@@ -138,6 +157,7 @@ struct RawWorld {
 
     RawWorld() {
         world.setGravity(btVector3(0, -9.81f, 0));
+        world.setForceUpdateAllAabbs(false);
         const Layout& l = layout();
         add_static(keep(new btBoxShape(btVector3(200, 0.5f, 200))), btVector3(0, -0.5f, 0), false);
         for (const StaticBox& s : l.statics)
@@ -190,14 +210,49 @@ struct RawWorld {
         }
     }
 
-    struct SphereHits : btCollisionWorld::ContactResultCallback {
-        int hits = 0;
-        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
-                                 const btCollisionObjectWrapper*, int, int) override {
-            if (cp.getDistance() <= 0) ++hits;
-            return 0;
+    // Closest hit along a ray: broadphase candidates, then the exact test.
+    struct ClosestRay : btBroadphaseRayCallback {
+        btVector3 from, to, normal;
+        btScalar fraction = 1;
+        const btCollisionObject* hit = nullptr;
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (engine::physics::detail::ray_touches(*o->getCollisionShape(), o->getWorldTransform(), from, to,
+                                                     &fraction, &normal, o))
+                hit = o;
+            return true;
         }
     };
+    bool ray(const btVector3& from, const btVector3& to) {
+        ClosestRay cb;
+        cb.from = from;
+        cb.to = to;
+        engine::physics::detail::prepare_ray(cb, from, to);
+        world.getBroadphase()->rayTest(from, to, cb);
+        return cb.hit != nullptr;
+    }
+
+    // Objects touching a sphere: broadphase candidates, then the exact test.
+    struct SphereHits : btBroadphaseAabbCallback {
+        btVector3 centre;
+        btScalar radius = 2.0f;
+        int hits = 0;
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            hits += engine::physics::detail::sphere_touches(*o->getCollisionShape(), o->getWorldTransform(),
+                                                            centre, radius);
+            return true;
+        }
+    };
+    int overlap(const btVector3& centre, btScalar radius) {
+        SphereHits cb;
+        cb.centre = centre;
+        cb.radius = radius;
+        btVector3 min, max;
+        engine::physics::detail::sphere_query_box(centre, radius, min, max);
+        world.getBroadphase()->aabbTest(min, max, cb);
+        return cb.hits;
+    }
 
     void queries(int n, long long& sink) {
         const int count = static_cast<int>(bodies.size());
@@ -206,28 +261,26 @@ struct RawWorld {
             Vec3 o = probe_offset(i);
             btVector3 from = p + btVector3(o.x, o.y + 1.0f, o.z);
             btVector3 to = i < 400 ? from - btVector3(0, 3, 0) : from + btVector3(50, 0, 0);
-            btCollisionWorld::ClosestRayResultCallback cb(from, to);
-            world.rayTest(from, to, cb);
-            sink += cb.hasHit();
+            sink += ray(from, to);
         }
-        btSphereShape sphere(2.0f);
-        btCollisionObject q;
-        q.setCollisionShape(&sphere);
         for (int i = 0; i < kOverlaps; ++i) {
             const btVector3& p = bodies[std::size_t((i * 3 + n) % count)]->getWorldTransform().getOrigin();
-            q.setWorldTransform(btTransform(btQuaternion::getIdentity(), p));
-            SphereHits cb;
-            world.contactTest(&q, cb);
-            sink += cb.hits;
+            sink += overlap(p, 2.0f);
         }
     }
 
-    void kick(int n) {
-        for (int i = 0; i < kKicks; ++i) {
-            btRigidBody* b = bodies[std::size_t((n * kKicks + i) % bodies.size())].get();
+    void kick(int n, int awake) {
+        for_each_kick(n, awake, static_cast<int>(bodies.size()), [this](int k) {
+            btRigidBody* b = bodies[std::size_t(k)].get();
             b->setLinearVelocity(b->getLinearVelocity() + btVector3(0, 2, 0));
             b->activate(true);
-        }
+        });
+    }
+
+    int awake_bodies() const {
+        int n = 0;
+        for (const auto& b : bodies) n += b->isActive();
+        return n;
     }
 
     void step() {
@@ -369,52 +422,68 @@ struct EngineWorld {
         }
     }
 
-    void kick(int n) {
-        for (int i = 0; i < kKicks; ++i)
-            bodies[std::size_t((n * kKicks + i) % bodies.size())]->add_force({0, 2, 0}, ForceMode::VelocityChange);
+    void kick(int n, int awake) {
+        for_each_kick(n, awake, static_cast<int>(bodies.size()), [this](int k) {
+            bodies[std::size_t(k)]->add_force({0, 2, 0}, ForceMode::VelocityChange);
+        });
+    }
+
+    int awake_bodies() const {
+        int n = 0;
+        for (const Rigidbody* b : bodies) n += !b->is_sleeping();
+        return n;
     }
 
     void step() { eng.frame(kStep); }
 };
 
 template <class World>
+int settle(World& w, int awake) {
+    int n = 0;
+    for (; n < kSettleSteps; ++n) {
+        w.kick(n, awake);
+        w.step();
+    }
+    return n;
+}
+
+template <class World>
 void run_busy_world(benchmark::State& state) {
+    const int awake = static_cast<int>(state.range(0));
     World w;
     long long sink = 0;
-    for (int n = 0; n < 25; ++n) w.step();  // let everything land first
-    int n = 0;
+    int n = settle(w, awake);
     for (auto _ : state) {
-        w.kick(n);
+        w.kick(n, awake);
         w.queries(n, sink);
         w.step();
         ++n;
     }
     benchmark::DoNotOptimize(sink);
+    state.counters["awake_bodies"] = w.awake_bodies();
 }
 
 void BM_PhysicsStepRaw(benchmark::State& state) { run_busy_world<RawWorld>(state); }
 void BM_PhysicsStepEngine(benchmark::State& state) { run_busy_world<EngineWorld>(state); }
-BENCHMARK(BM_PhysicsStepRaw)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_PhysicsStepEngine)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_PhysicsStepRaw)->ArgName("awake")->Arg(60)->Arg(300)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_PhysicsStepEngine)->ArgName("awake")->Arg(60)->Arg(300)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 // One ray and one overlap in the same world, after it has landed.
 void BM_OneRayRaw(benchmark::State& state) {
     RawWorld w;
-    for (int n = 0; n < 25; ++n) w.step();
+    settle(w, 60);
     int i = 0;
     long long sink = 0;
     for (auto _ : state) {
         const btVector3& p = w.bodies[std::size_t(i++ % 300)]->getWorldTransform().getOrigin();
         btVector3 from = p + btVector3(0, 1.5f, 0), to = from - btVector3(0, 3, 0);
-        btCollisionWorld::ClosestRayResultCallback cb(from, to);
-        w.world.rayTest(from, to, cb);
-        sink += cb.hasHit();
+        sink += w.ray(from, to);
     }
     benchmark::DoNotOptimize(sink);
 }
 void BM_OneRayEngine(benchmark::State& state) {
     EngineWorld w;
-    for (int n = 0; n < 25; ++n) w.step();
+    settle(w, 60);
     int i = 0;
     long long sink = 0;
     physics::RaycastHit hit;
@@ -426,24 +495,15 @@ void BM_OneRayEngine(benchmark::State& state) {
 }
 void BM_OneOverlapRaw(benchmark::State& state) {
     RawWorld w;
-    for (int n = 0; n < 25; ++n) w.step();
-    btSphereShape sphere(2.0f);
-    btCollisionObject q;
-    q.setCollisionShape(&sphere);
+    settle(w, 60);
     int i = 0;
     long long sink = 0;
-    for (auto _ : state) {
-        q.setWorldTransform(btTransform(btQuaternion::getIdentity(),
-                                        w.bodies[std::size_t(i++ % 300)]->getWorldTransform().getOrigin()));
-        RawWorld::SphereHits cb;
-        w.world.contactTest(&q, cb);
-        sink += cb.hits;
-    }
+    for (auto _ : state) sink += w.overlap(w.bodies[std::size_t(i++ % 300)]->getWorldTransform().getOrigin(), 2.0f);
     benchmark::DoNotOptimize(sink);
 }
 void BM_OneOverlapEngine(benchmark::State& state) {
     EngineWorld w;
-    for (int n = 0; n < 25; ++n) w.step();
+    settle(w, 60);
     int i = 0;
     long long sink = 0;
     for (auto _ : state)

@@ -96,6 +96,9 @@ WorldImpl::WorldImpl(PhysicsWorld& owner) : owner_(owner) {
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                        solver_.get(), config_.get());
     world_->setGravity(btVector3(0, -9.81f, 0));
+    // Only awake objects get their bounds refreshed each step; sync refreshes whatever it
+    // moves by hand. Otherwise every static prop of the city is touched every step.
+    world_->setForceUpdateAllAabbs(false);
     // Compound children filter by their own collider's layer.
     gCompoundChildShapePairCallback = &child_pair_filter;
     gCompoundCompoundChildShapePairCallback = &child_pair_filter;

@@ -4,7 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/physics/detail/convert.h"
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include "engine/physics/detail/shape_queries.h"
 #include "engine/physics/detail/world_impl.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
@@ -64,40 +64,6 @@ float query_length(float max_distance) {
     return std::min(max_distance, kMaxQueryDistance);
 }
 
-// World pose of the leaf shape a collider has in Bullet.
-btTransform leaf_world(const ColliderState& s) {
-    if (s.body && s.body->body) return s.body->body->getWorldTransform() * s.local;
-    return s.object ? s.object->getWorldTransform() : btTransform::getIdentity();
-}
-
-// Whether `p` lies inside (or on) a collider's convex shape. Meshes have no inside.
-bool point_inside(const ColliderState& s, const btVector3& p) {
-    const btCollisionShape* shape = s.shape.get();
-    if (!shape) return false;
-    btVector3 l = leaf_world(s).invXform(p);
-    switch (shape->getShapeType()) {
-    case SPHERE_SHAPE_PROXYTYPE: {
-        btScalar r = static_cast<const btSphereShape*>(shape)->getRadius();
-        return l.length2() <= r * r;
-    }
-    case BOX_SHAPE_PROXYTYPE: {
-        btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-        return std::fabs(l.x()) <= h.x() && std::fabs(l.y()) <= h.y() && std::fabs(l.z()) <= h.z();
-    }
-    case CAPSULE_SHAPE_PROXYTYPE: {
-        auto* c = static_cast<const btCapsuleShape*>(shape);
-        int up = c->getUpAxis();
-        btScalar hh = c->getHalfHeight();
-        btVector3 q = l;
-        q[up] = std::clamp(l[up], -hh, hh);
-        btScalar r = c->getRadius();
-        return (l - q).length2() <= r * r;
-    }
-    default:
-        return false;
-    }
-}
-
 bool accept(const ColliderState* s, std::uint32_t mask, Triggers triggers) {
     if (!s) return false;
     if (!(layers::bit(s->layer) & mask)) return false;
@@ -112,47 +78,47 @@ bool object_may_match(const WorldImpl& w, const btCollisionObject* o, std::uint3
     return (w.groups_of(o) & mask) != 0;
 }
 
-struct RayCallback : btCollisionWorld::RayResultCallback {
-    const WorldImpl* world;
-    std::uint32_t mask;
-    Triggers triggers;
-    btVector3 from, to;
-    bool all = false;
+// Broadphase candidates along a ray, decided by the exact tests of shape_queries.h (which
+// also leave out the collider the ray starts in). Each collider is one leaf, so it is hit at
+// most once.
+struct RayGather : btBroadphaseRayCallback {
+    const WorldImpl* world = nullptr;
+    std::uint32_t mask = layers::kAll;
+    Triggers triggers = Triggers::Include;
+    btVector3 from{0, 0, 0}, to{0, 0, 0};
     struct Hit {
         ColliderState* s;
         btScalar fraction;
         btVector3 normal;
     };
     Hit best{nullptr, 1, {0, 0, 0}};
-    std::vector<Hit>* hits = nullptr;
+    std::vector<Hit>* all = nullptr;  // every hit, when set
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return object_may_match(*world, static_cast<const btCollisionObject*>(proxy->m_clientObject),
-                                mask, triggers);
+    void consider(ColliderState* s, const btCollisionShape& shape, const btTransform& pose,
+                  const btCollisionObject* o) {
+        if (!accept(s, mask, triggers)) return;
+        btScalar fraction = all ? btScalar(1) : best.fraction;
+        btVector3 normal;
+        if (!ray_touches(shape, pose, from, to, &fraction, &normal, o)) return;
+        if (all) all->push_back({s, fraction, normal});
+        else best = {s, fraction, normal};
     }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normal_in_world) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderState* s = WorldImpl::collider_of(r.m_collisionObject, child);
-        if (!accept(s, mask, triggers) || point_inside(*s, from)) return m_closestHitFraction;
-        btVector3 n = normal_in_world ? r.m_hitNormalLocal
-                                      : r.m_collisionObject->getWorldTransform().getBasis() *
-                                            r.m_hitNormalLocal;
-        if (all) {
-            for (Hit& h : *hits)
-                if (h.s == s) {
-                    if (r.m_hitFraction < h.fraction) h = {s, r.m_hitFraction, n};
-                    return m_closestHitFraction;
-                }
-            hits->push_back({s, r.m_hitFraction, n});
-            m_collisionObject = r.m_collisionObject;
-            return m_closestHitFraction;  // keep going: every hit counts
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!object_may_match(*world, o, mask, triggers)) return true;
+        const btCollisionShape* shape = o->getCollisionShape();
+        if (shape->isCompound()) {
+            auto* compound = static_cast<const btCompoundShape*>(shape);
+            const int n = compound->getNumChildShapes();
+            for (int i = 0; i < n; ++i) {
+                const btCollisionShape* child = compound->getChildShape(i);
+                consider(WorldImpl::collider_of_shape(child), *child,
+                         o->getWorldTransform() * compound->getChildTransform(i), o);
+            }
+        } else if (o->getUserIndex() == kColliderObject) {
+            consider(static_cast<ColliderState*>(o->getUserPointer()), *shape, o->getWorldTransform(), o);
         }
-        if (r.m_hitFraction < best.fraction || !best.s) {
-            best = {s, r.m_hitFraction, n};
-            m_closestHitFraction = r.m_hitFraction;
-            m_collisionObject = r.m_collisionObject;
-        }
-        return m_closestHitFraction;
+        return true;
     }
 };
 
@@ -165,30 +131,57 @@ void fill_hit(RaycastHit& out, ColliderState* s, const btVector3& from, const bt
     out.distance = fraction * length;
 }
 
-struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-    const WorldImpl* world;
-    const btCollisionObject* query;
-    std::uint32_t mask;
-    Triggers triggers;
-    std::vector<ColliderState*>* found;
+// Broadphase candidates of a sphere query, decided by the exact tests of sphere_overlap.h.
+// Each collider is one leaf (a body's compound child, or its own object), so none is found
+// twice.
+struct OverlapGather : btBroadphaseAabbCallback {
+    const WorldImpl* world = nullptr;
+    std::uint32_t mask = layers::kAll;
+    Triggers triggers = Triggers::Include;
+    btVector3 centre{0, 0, 0};
+    btScalar radius = 0;
+    std::vector<ColliderState*>* found = nullptr;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
+    bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return o != query && object_may_match(*world, o, mask, triggers);
-    }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
-                             const btCollisionObjectWrapper* w1, int, int i1) override {
-        if (cp.getDistance() > 1e-4f) return 0;
-        bool first_is_query = w0->getCollisionObject() == query;
-        const btCollisionObjectWrapper* other = first_is_query ? w1 : w0;
-        int index = first_is_query ? i1 : i0;
-        ColliderState* s = WorldImpl::collider_of_shape(other->getCollisionShape());
-        if (!s) s = WorldImpl::collider_of(other->getCollisionObject(), index);
-        if (!accept(s, mask, triggers)) return 0;
-        if (std::find(found->begin(), found->end(), s) == found->end()) found->push_back(s);
-        return 0;
+        if (!object_may_match(*world, o, mask, triggers)) return true;
+        const btCollisionShape* shape = o->getCollisionShape();
+        if (shape->isCompound()) {
+            auto* compound = static_cast<const btCompoundShape*>(shape);
+            const int n = compound->getNumChildShapes();
+            for (int i = 0; i < n; ++i) {
+                const btCollisionShape* child = compound->getChildShape(i);
+                ColliderState* s = WorldImpl::collider_of_shape(child);
+                if (!accept(s, mask, triggers)) continue;
+                if (sphere_touches(*child, o->getWorldTransform() * compound->getChildTransform(i),
+                                   centre, radius))
+                    found->push_back(s);
+            }
+            return true;
+        }
+        if (o->getUserIndex() != kColliderObject) return true;  // a body without colliders
+        auto* s = static_cast<ColliderState*>(o->getUserPointer());
+        if (accept(s, mask, triggers) && sphere_touches(*shape, o->getWorldTransform(), centre, radius))
+            found->push_back(s);
+        return true;
     }
 };
+
+// Colliders touching the sphere, unordered.
+void gather_overlaps(const WorldImpl& w, btBroadphaseInterface& broadphase, const btVector3& centre,
+                     btScalar radius, std::uint32_t mask, Triggers triggers,
+                     std::vector<ColliderState*>& found) {
+    OverlapGather cb;
+    cb.world = &w;
+    cb.mask = mask;
+    cb.triggers = triggers;
+    cb.centre = centre;
+    cb.radius = radius;
+    cb.found = &found;
+    btVector3 min, max;
+    sphere_query_box(centre, radius, min, max);
+    broadphase.aabbTest(min, max, cb);
+}
 
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     const WorldImpl* world;
@@ -226,14 +219,14 @@ bool WorldImpl::raycast(Vec3 origin, Vec3 dir, RaycastHit* hit, float max_distan
     float len = query_length(max_distance);
     if (d.sqr_magnitude() == 0.0f || len <= 0.0f) return false;
     sync(false, 0.0f);
-    RayCallback cb;
+    RayGather cb;
     cb.world = this;
     cb.mask = mask;
     cb.triggers = triggers;
     cb.from = to_bt(origin);
     cb.to = to_bt(origin + d * len);
-    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-    world_->rayTest(cb.from, cb.to, cb);
+    prepare_ray(cb, cb.from, cb.to);
+    world_->getBroadphase()->rayTest(cb.from, cb.to, cb);
     if (!cb.best.s) return false;
     if (hit) fill_hit(*hit, cb.best.s, cb.from, cb.to, cb.best.fraction, cb.best.normal, len);
     return true;
@@ -246,18 +239,17 @@ void WorldImpl::raycast_all(Vec3 origin, Vec3 dir, float max_distance, std::uint
     float len = query_length(max_distance);
     if (d.sqr_magnitude() == 0.0f || len <= 0.0f) return;
     sync(false, 0.0f);
-    std::vector<RayCallback::Hit> hits;
-    RayCallback cb;
+    std::vector<RayGather::Hit> hits;
+    RayGather cb;
     cb.world = this;
     cb.mask = mask;
     cb.triggers = triggers;
     cb.from = to_bt(origin);
     cb.to = to_bt(origin + d * len);
-    cb.all = true;
-    cb.hits = &hits;
-    cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
-    world_->rayTest(cb.from, cb.to, cb);
-    std::sort(hits.begin(), hits.end(), [](const RayCallback::Hit& a, const RayCallback::Hit& b) {
+    cb.all = &hits;
+    prepare_ray(cb, cb.from, cb.to);
+    world_->getBroadphase()->rayTest(cb.from, cb.to, cb);
+    std::sort(hits.begin(), hits.end(), [](const RayGather::Hit& a, const RayGather::Hit& b) {
         return a.fraction != b.fraction ? a.fraction < b.fraction : a.s->serial < b.s->serial;
     });
     out.reserve(hits.size());
@@ -273,19 +265,9 @@ int WorldImpl::overlap_sphere(Vec3 centre, float radius, std::uint32_t mask, Tri
     out.clear();
     if (!(radius > 0.0f) || !std::isfinite(radius)) return 0;
     sync(false, 0.0f);
-    btSphereShape sphere(radius);
-    btCollisionObject query;
-    query.setCollisionShape(&sphere);
-    query.setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(centre)));
     static thread_local std::vector<ColliderState*> found;
     found.clear();
-    OverlapCallback cb;
-    cb.world = this;
-    cb.query = &query;
-    cb.mask = mask;
-    cb.triggers = triggers;
-    cb.found = &found;
-    world_->contactTest(&query, cb);
+    gather_overlaps(*this, *world_->getBroadphase(), to_bt(centre), radius, mask, triggers, found);
     std::sort(found.begin(), found.end(),
               [](const ColliderState* a, const ColliderState* b) { return a->serial < b->serial; });
     for (ColliderState* s : found) out.push_back(s->owner);
@@ -299,20 +281,10 @@ bool WorldImpl::sphere_cast(Vec3 origin, float radius, Vec3 dir, RaycastHit* hit
     if (d.sqr_magnitude() == 0.0f || len <= 0.0f || !(radius > 0.0f)) return false;
     sync(false, 0.0f);
     // What the sphere already overlaps at its start is not a hit.
-    std::vector<ColliderState*> at_start;
-    {
-        btSphereShape sphere(radius);
-        btCollisionObject query;
-        query.setCollisionShape(&sphere);
-        query.setWorldTransform(btTransform(btQuaternion::getIdentity(), to_bt(origin)));
-        OverlapCallback ocb;
-        ocb.world = this;
-        ocb.query = &query;
-        ocb.mask = layers::kAll;
-        ocb.triggers = Triggers::Include;
-        ocb.found = &at_start;
-        world_->contactTest(&query, ocb);
-    }
+    static thread_local std::vector<ColliderState*> at_start;
+    at_start.clear();
+    gather_overlaps(*this, *world_->getBroadphase(), to_bt(origin), radius, layers::kAll,
+                    Triggers::Include, at_start);
     btSphereShape sphere(radius);
     btTransform from(btQuaternion::getIdentity(), to_bt(origin));
     btTransform to(btQuaternion::getIdentity(), to_bt(origin + d * len));
