@@ -14,7 +14,12 @@ DebugLines& debug_lines() { static DebugLines d; return d; }
 std::vector<StaticBatch>& static_batches() { static std::vector<StaticBatch> b; return b; }
 
 namespace {
-std::vector<std::uint64_t>& dead_meshes() { static std::vector<std::uint64_t> d; return d; }
+// Never destroyed: meshes held by other statics (the static batches, content caches) are
+// released during static destruction, in an order no one controls, and report here.
+std::vector<std::uint64_t>& dead_meshes() {
+    static auto* d = new std::vector<std::uint64_t>;
+    return *d;
+}
 OverlayBuilder& overlay_slot() { static OverlayBuilder b; return b; }
 EventTap& tap_slot() { static EventTap t; return t; }
 }  // namespace

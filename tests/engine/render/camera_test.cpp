@@ -6,6 +6,9 @@
 #include "engine/render/camera.h"
 #include "engine/render/effects.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/renderer.h"
+
+#include <cstdlib>
 
 using namespace engine;
 
@@ -177,3 +180,50 @@ TEST(Lines, LocalPointsFollowTheObject) {
 }
 
 }  // namespace
+
+namespace {
+// Two static boxes in one cell with one texture, a static box far away, a moving box.
+int batch_small_city() {
+    GameObject* city = GameObject::create("City");
+    auto add = [city](Vec3 pos, bool is_static) {
+        GameObject* go = GameObject::create("Prop");
+        go->transform().set_parent(&city->transform());
+        go->transform().set_position(pos);
+        auto* r = go->add_component<MeshRenderer>();
+        r->mesh = meshes::box();
+        r->is_static = is_static;
+        return r;
+    };
+    add({1, 0, 1}, true);
+    add({3, 0, 2}, true);
+    add({500, 0, 500}, true);
+    add({2, 0, 2}, false);
+    return render::static_batch(*city);
+}
+}  // namespace
+
+TEST(StaticBatching, MergesStaticRenderersPerCellAndOutlivesNothing) {
+    {
+        Engine eng;
+        EXPECT_EQ(batch_small_city(), 2);
+        int batched = 0, loose = 0;
+        for (MeshRenderer* r : GameObject::find("City")->get_components_in_children<MeshRenderer>(false))
+            (r->batched() ? batched : loose)++;
+        EXPECT_EQ(batched, 3);
+        EXPECT_EQ(loose, 1);
+        ASSERT_EQ(render::detail::static_batches().size(), 2u);
+        // The near cell merges both boxes at full detail.
+        EXPECT_EQ(render::detail::static_batches()[0].levels.front().mesh->triangle_count(),
+                  2 * meshes::box()->triangle_count());
+        render::clear_static_batches();
+    }
+    // Batches still held when the process ends are released during static destruction, after
+    // the renderer's own statics; that must be clean (the sanitizer build aborts otherwise).
+    EXPECT_EXIT(
+        {
+            Engine eng;
+            batch_small_city();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
