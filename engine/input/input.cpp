@@ -277,9 +277,15 @@ void Input::handle_event(const SDL_Event& e) {
             if (gamepad_ && e.cdevice.which == gamepad_id_) {
                 close_gamepad();
                 log::info("input: gamepad disconnected");
+                open_gamepads();  // another pad still plugged in takes over
             }
             break;
-        case SDL_CONTROLLERBUTTONDOWN: device_used(); break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            // Remembered until the next frame, so a press released before it still counts.
+            if (gamepad_ && e.cbutton.which == gamepad_id_ && e.cbutton.button < 32)
+                pad_tapped_ |= 1u << e.cbutton.button;
+            device_used();
+            break;
         case SDL_CONTROLLERAXISMOTION:
             if (std::abs(e.caxis.value) > static_cast<int>(gamepad_dead_zone * 32767)) device_used();
             break;
@@ -303,6 +309,7 @@ void Input::close_gamepad() {
     if (gamepad_) SDL_GameControllerClose(static_cast<SDL_GameController*>(gamepad_));
     gamepad_ = nullptr;
     gamepad_id_ = -1;
+    pad_tapped_ = 0;
 }
 
 void Input::play(std::vector<input::ScriptEntry> timeline) {
@@ -441,7 +448,9 @@ void Input::frame_begin() {
             v = std::clamp(v, -1.0f, 1.0f);
             return std::fabs(v) < gamepad_dead_zone ? 0.0f : v;
         };
-        auto bt = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(pad, b) != 0; };
+        auto bt = [&](SDL_GameControllerButton b) {
+            return SDL_GameControllerGetButton(pad, b) != 0 || ((pad_tapped_ >> b) & 1u);
+        };
         const float lx = ax(SDL_CONTROLLER_AXIS_LEFTX), ly = -ax(SDL_CONTROLLER_AXIS_LEFTY);
         offer(kH, lx);
         offer(kV, ly);
@@ -457,6 +466,7 @@ void Input::frame_begin() {
         if (bt(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || lx > 0.5f) held |= input::button_bit(kRight);
         if (bt(SDL_CONTROLLER_BUTTON_LEFTSTICK)) add_unique(keys, input::kCrouchKey);
     }
+    pad_tapped_ = 0;
 
     // On-screen sticks and buttons.
     for (input::TouchStick* st : input::detail::live_sticks()) {

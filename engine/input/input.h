@@ -107,7 +107,8 @@ public:
 
     // SDL events from the window: keyboard, mouse, fingers, game controllers.
     void handle_event(const SDL_Event& e);
-    // Opens the first game controller already attached (later ones arrive as events).
+    // Opens the first game controller already attached (later ones arrive as events). One pad
+    // drives at a time; when it is unplugged, the next one still attached takes over.
     void open_gamepads();
 
     // Plays a timeline (entries in time order) from the next frame on; run time is real time
@@ -187,6 +188,7 @@ private:
     std::unordered_map<std::int64_t, Finger> fingers_;
     void* gamepad_ = nullptr;  // SDL_GameController*
     int gamepad_id_ = -1;
+    std::uint32_t pad_tapped_ = 0;  // pad buttons that went down since the last frame
 
     // scripted timeline
     std::vector<input::ScriptEntry> script_;
