@@ -746,13 +746,14 @@ struct Generator {
         a.sun_direction = Vec3{-0.35f, -0.8f, 0.48f}.normalized();
         a.sun = {1.0f, 0.96f, 0.88f, 1};
         a.ambient = {0.42f, 0.45f, 0.5f, 1};
-        // The south side of the plaza's promenade, looking north at the fountain; failing a
-        // plaza, the middle of the first block's south sidewalk.
+        // The south side of the plaza's promenade, the fountain behind, looking south across the
+        // plaza's edge into the street, so that the first steps forward have open ground;
+        // failing a plaza, the middle of the first block's south sidewalk.
         for (const PathLoop& loop : L.loops)
             if (loop.kind == PathKind::Promenade && L.blocks[loop.block].kind == BlockKind::Plaza) {
                 Vec3 c = L.blocks[loop.block].lot.centre();
                 L.hero_start = {c.x, kh, loop.nodes[0].z};
-                L.hero_start_yaw_degrees = 0;
+                L.hero_start_yaw_degrees = 180;
                 return;
             }
         const Block& b = L.blocks[0];

@@ -205,7 +205,7 @@ TEST(FirstScene, HudControlsAreThumbSizedAndClearOfTheSticks) {
 TEST(FirstScene, RunHeldSpendsStaminaAndGoesAlongTheCameraWithoutTheStick) {
     FirstScene s;
     ASSERT_TRUE(s.loaded);
-    // Turn the view away from the plaza's fountain first, so the run has open ground ahead.
+    // Turn the view first, so that "along the camera" differs from the way the hero faces.
     engine::input::ScriptEntry turn = at(0);
     turn.state.axes[2] = 1.0f;  // "Mouse X"
     s.in->play({turn, at(1.5)});
@@ -235,7 +235,7 @@ TEST(FirstScene, FlyingWithRunHeldGoes24MetresASecondTowardTheAimPoint) {
     s.frames(30);
     Player_Tps_Controller* c = s.controller();
     ASSERT_NE(c, nullptr);
-    // Take off with the button by name, tilt the view up over the fountain, then fly.
+    // Take off with the button by name, tilt the view up over the rooftops, then fly.
     engine::input::ScriptEntry tilt = at(0, 0, 0, 0, {"flyon_btn"});
     tilt.state.axes[3] = 1.0f;  // "Mouse Y"
     s.in->play({tilt, at(0.3, bit("Run"))});

@@ -170,12 +170,18 @@ TEST(CityLayout, ParkAndPlazaExistNearTheMiddle) {
                 EXPECT_TRUE(in_blocker(L, centre.x, centre.z, 0));  // the fountain
             }
             if (b.kind == BlockKind::Plaza) {
-                // The hero starts here, on open paving facing the fountain.
+                // The hero starts here, on open paving with the fountain behind and nothing
+                // in the way for the first 20 m ahead (a new player's first run).
                 EXPECT_EQ(L.area_at(L.hero_start.x, L.hero_start.z)->type, AreaType::Plaza);
                 EXPECT_FALSE(in_blocker(L, L.hero_start.x, L.hero_start.z, 1.0f));
                 Vec3 to_fountain = (centre - L.hero_start).normalized();
                 float yaw = L.hero_start_yaw_degrees * engine::kDeg2Rad;
-                EXPECT_GT(dot(to_fountain, Vec3{std::sin(yaw), 0, std::cos(yaw)}), 0.99f);
+                Vec3 ahead{std::sin(yaw), 0, std::cos(yaw)};
+                EXPECT_LT(dot(to_fountain, ahead), -0.99f);
+                for (float d = 0; d <= 20.0f; d += 0.5f) {
+                    Vec3 p = L.hero_start + ahead * d;
+                    EXPECT_FALSE(in_blocker(L, p.x, p.z, 1.0f)) << d << " m ahead";
+                }
             }
             if (L.params.blocks_x >= 6) {
                 EXPECT_GE(b.ix, 2);
