@@ -13,6 +13,7 @@
 #include "engine/math/random.h"
 #include "engine/runtime/report.h"
 #include "engine/runtime/runtime.h"
+#include "engine/runtime/debug_overlays.h"
 #include "engine/runtime/service_overlays.h"
 #include "engine/services/local_ad_sdk.h"
 #include "engine/services/services.h"
@@ -295,6 +296,7 @@ int run_windowed(const Plan& p) {
     render::install(eng, &*window);
     audio::install(eng, false);
     install_service_overlays();
+    install_debug_overlays(eng);
     in.open_gamepads();
     ui::set_screen_size(window->width(), window->height());
 

@@ -23,8 +23,24 @@ void set_debug_overlay(const std::string& name, bool on) { overlays()[name] = on
 namespace engine::ui::inspector {
 
 namespace {
+std::map<std::string, Describer>& describers() {
+    static std::map<std::string, Describer> d;
+    return d;
+}
 bool g_open = false;
 Ref<GameObject> g_selected;
+// A click pressed and released between two frames would never reach the widgets (this ImGui
+// has no input queue): its release waits for the end of the next inspector frame.
+bool g_pressed_since_frame[3] = {};
+bool g_release_pending[3] = {};
+
+void end_of_inspector_frame() {
+    ImGuiIO& io = ImGui::GetIO();
+    for (int b = 0; b < 3; ++b) {
+        if (g_release_pending[b]) io.MouseDown[b] = false;
+        g_release_pending[b] = g_pressed_since_frame[b] = false;
+    }
+}
 
 void tree(GameObject& go) {
     ImGuiTreeNodeFlags flags = ImGuiTreeNodeFlags_OpenOnArrow;
@@ -40,6 +56,18 @@ void tree(GameObject& go) {
     }
 }
 }  // namespace
+
+void set_describer(const std::string& type_name, Describer describe) {
+    if (describe)
+        describers()[type_name] = std::move(describe);
+    else
+        describers().erase(type_name);
+}
+
+std::vector<std::string> describe(const Component& c) {
+    auto it = describers().find(c.type().name);
+    return it == describers().end() ? std::vector<std::string>{} : it->second(c);
+}
 
 void set_open(bool open) {
 #ifndef __ANDROID__
@@ -94,6 +122,7 @@ void draw_if_open() {
                         std::string v = f.show ? f.show(*c) : std::string("?");
                         ImGui::Text("%s: %s", f.name.c_str(), v.c_str());
                     });
+                    for (const std::string& line : describe(*c)) ImGui::TextUnformatted(line.c_str());
                     ImGui::TreePop();
                 }
                 ImGui::PopID();
@@ -101,6 +130,7 @@ void draw_if_open() {
         }
     }
     ImGui::End();
+    end_of_inspector_frame();
 }
 
 void attach_to_window_events() {
@@ -111,7 +141,14 @@ void attach_to_window_events() {
         if (e.type == SDL_MOUSEMOTION) io.MousePos = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
         if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
             int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
-            io.MouseDown[b] = e.type == SDL_MOUSEBUTTONDOWN;
+            if (e.type == SDL_MOUSEBUTTONDOWN) {
+                io.MouseDown[b] = true;
+                g_pressed_since_frame[b] = true;
+            } else if (g_pressed_since_frame[b]) {
+                g_release_pending[b] = true;
+            } else {
+                io.MouseDown[b] = false;
+            }
         }
         if (e.type == SDL_MOUSEWHEEL) io.MouseWheel += static_cast<float>(e.wheel.y);
     });

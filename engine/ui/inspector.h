@@ -2,9 +2,22 @@
 // The developer inspector (desktop builds): hierarchy, each object's components and their
 // registered fields, time scale, frame timings and the debug overlays other modules offer.
 // F1 toggles it in windowed runs; phone builds never open it.
+#include <functional>
 #include <string>
+#include <vector>
+
+namespace engine {
+class Component;
+}
 
 namespace engine::ui::inspector {
+
+// Extra read-out lines for components of one type (by registered type name), shown under
+// their fields: modules whose state is not plain fields (an animator's current state,
+// parameters and layer weights) offer them. Setting an empty function removes it.
+using Describer = std::function<std::vector<std::string>(const Component&)>;
+void set_describer(const std::string& type_name, Describer describe);
+std::vector<std::string> describe(const Component& c);
 
 void set_open(bool open);
 bool is_open();

@@ -1,0 +1,18 @@
+#pragma once
+// The developer inspector's overlays ("navigation mesh", "physics shapes") and its animator
+// read-out, joined up here because the inspector (engine/ui) knows neither navigation,
+// physics nor animation.
+#include "engine/core/engine.h"
+
+namespace engine::runtime {
+
+// Adds a system that, while an overlay is ticked, hands its lines to the renderer each frame,
+// and the animator's lines (state, parameters, layer weights) to the inspector.
+void install_debug_overlays(Engine& engine);
+
+// One frame's lines: the walkable triangles' edges coloured by area, agents' paths and
+// obstacle outlines; every enabled collider's world box (triggers in their own colour).
+void add_navigation_lines();
+void add_physics_lines(const Scene& scene);
+
+}  // namespace engine::runtime

@@ -1,0 +1,91 @@
+// The inspector's overlays: the lines handed to the renderer for the navigation mesh and the
+// physics shapes, and the animator read-out joined to the inspector.
+#include <gtest/gtest.h>
+
+#include "engine/animation/animation_system.h"
+#include "engine/animation/animator.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/navigation/nav_mesh_source.h"
+#include "engine/navigation/nav_mesh_world.h"
+#include "engine/physics/collider.h"
+#include "engine/render/renderer.h"
+#include "engine/runtime/debug_overlays.h"
+#include "engine/ui/inspector.h"
+
+using namespace engine;
+
+namespace {
+
+struct Overlays : ::testing::Test {
+    void SetUp() override { render::detail::debug_lines() = {}; }
+    void TearDown() override {
+        render::detail::debug_lines() = {};
+        render::set_debug_overlay("navigation mesh", false);
+        render::set_debug_overlay("physics shapes", false);
+    }
+    static std::size_t points() { return render::detail::debug_lines().points.size(); }
+    Engine eng;
+};
+
+TEST_F(Overlays, NavigationMeshEdgesLieOnTheBakedTriangles) {
+    runtime::add_navigation_lines();
+    EXPECT_EQ(points(), 0u) << "nothing baked, nothing drawn";
+
+    auto* ground = GameObject::create("ground")->add_component<NavMeshSource>();
+    ground->set_mesh({{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}}, {0, 3, 2, 0, 2, 1});
+    ASSERT_TRUE(eng.active_scene().system<NavMeshWorld>().bake());
+    const NavDebugGeometry g = navigation::debug_geometry();
+    ASSERT_GE(g.triangles.size(), 3u);
+    runtime::add_navigation_lines();
+    const auto& dl = render::detail::debug_lines();
+    EXPECT_EQ(dl.points.size(), g.triangles.size() * 2) << "three edges per triangle";
+    for (const Vec3& p : dl.points) {
+        EXPECT_LE(std::abs(p.x), 10.0f);
+        EXPECT_LE(std::abs(p.z), 10.0f);
+        EXPECT_NEAR(p.y, 0.05f, 0.5f);  // on the plane, lifted a little
+    }
+}
+
+TEST_F(Overlays, PhysicsShapesAreEnabledCollidersOfActiveObjects) {
+    auto* box = GameObject::create("box")->add_component<BoxCollider>();
+    box->transform().set_position({5, 1, 0});
+    auto* zone = GameObject::create("zone")->add_component<SphereCollider>();
+    zone->set_trigger(true);
+    auto* off = GameObject::create("off")->add_component<BoxCollider>();
+    off->set_enabled(false);
+    GameObject* hidden = GameObject::create("hidden");
+    hidden->add_component<BoxCollider>();
+    hidden->set_active(false);
+
+    runtime::add_physics_lines(eng.active_scene());
+    const auto& dl = render::detail::debug_lines();
+    ASSERT_EQ(dl.points.size(), 2u * 24u) << "twelve edges for each of the box and the trigger";
+    const physics::Bounds b = box->bounds();
+    for (std::size_t i = 0; i < dl.points.size(); ++i) {
+        const Vec3 p = dl.points[i];
+        const bool on_box = p.x >= b.min.x - 1e-4f && p.x <= b.max.x + 1e-4f;
+        if (i < 24) EXPECT_TRUE(on_box) << i;  // solid colliders come first
+        else EXPECT_FALSE(on_box) << i;
+    }
+    EXPECT_NE(dl.colors.front(), dl.colors.back()) << "triggers are told apart by colour";
+}
+
+TEST_F(Overlays, TickedOverlaysDrawEachFrameAndTheAnimatorIsDescribed) {
+    runtime::install_debug_overlays(eng);
+    GameObject::create("box")->add_component<BoxCollider>();
+    eng.run_frames(1);
+    EXPECT_EQ(points(), 0u) << "nothing ticked";
+    render::set_debug_overlay("physics shapes", true);
+    render::detail::debug_lines() = {};
+    eng.run_frames(1);
+    EXPECT_EQ(points(), 24u);
+
+    auto* a = GameObject::create("hero")->add_component<Animator>();
+    const std::vector<std::string> lines = ui::inspector::describe(*a);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines, animator_inspector_lines(*a));
+    EXPECT_TRUE(ui::inspector::describe(*GameObject::find("box")->get_component<BoxCollider>()).empty());
+}
+
+}  // namespace
