@@ -370,6 +370,7 @@ void Engine::frame(float real_seconds) {
     stats_.render_ms = ms(tr0, tr1);
     stats_.total_ms = ms(t0, tr1);
     stats_.logic_ms = stats_.total_ms - stats_.physics_ms - stats_.animation_ms - stats_.render_ms;
+    last_stats_ = stats_;
 }
 
 void Engine::run_frames(int count, float real_seconds) {

@@ -64,7 +64,8 @@ public:
         return systems_.find<T>();
     }
 
-    const FrameStats& last_frame_stats() const { return stats_; }
+    // The last completed frame (during a frame, e.g. while it renders, the one before).
+    const FrameStats& last_frame_stats() const { return last_stats_; }
     bool quit_requested() const { return quit_requested_; }
     void request_quit() { quit_requested_ = true; }
 
@@ -157,7 +158,8 @@ private:
     std::vector<Ref<GameObject>> destroy_queue_;
     std::vector<Ref<Component>> component_destroy_queue_;
     std::unique_ptr<SceneRequest> scene_request_;
-    FrameStats stats_;
+    FrameStats stats_;       // the frame being run
+    FrameStats last_stats_;  // the last completed frame
     bool quit_requested_ = false;
     bool in_teardown_ = false;
     int hooks_suspended_ = 0;
