@@ -206,6 +206,7 @@ void WorldImpl::remove_collider(Collider& c) {
     detach(*s);
     remove_collider_object(*s);
     erase_value(dirty_colliders_, s);
+    erase_value(nested_statics_, s);
     ColliderState* last = colliders_.back();
     colliders_[s->index] = last;
     last->index = s->index;
@@ -476,6 +477,7 @@ void WorldImpl::add_collider_object(ColliderState& s) {
     o.forceActivationState(s.trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     world_->addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     s.in_world = true;
+    lists_stale_ = true;
     s.synced = Transform::current_stamp();
 }
 
@@ -522,6 +524,7 @@ void WorldImpl::add_body_object(BodyState& b) {
 
 void WorldImpl::rebuild_body(BodyState& b) {
     b.rebuild = false;
+    lists_stale_ = true;
     Rigidbody& rb = *b.owner;
     remove_body_object(b);
     b.scale = rb.transform().lossy_scale();
@@ -693,6 +696,13 @@ void WorldImpl::sync(bool fixed_step, float dt) {
             if (s->in_world) refilter(s->object.get());
     }
     if (!fixed_step && !structure_dirty_ && Transform::current_stamp() == last_sync_stamp_) return;
+    // Only write_back's own writes since the last sync: root bodies were written in place
+    // (or not at all) and root static colliders cannot have moved.
+    const bool only_written = !structure_dirty_ && !lists_stale_ && dirty_colliders_.empty() &&
+                              dirty_bodies_.empty() && !joints_dirty_ && writeback_to_ != 0 &&
+                              last_sync_stamp_ == writeback_from_ &&
+                              Transform::current_stamp() == writeback_to_;
+    writeback_from_ = writeback_to_ = 0;
 
     // Structure: attachments, shapes, bodies, joints.
     if (!dirty_colliders_.empty()) {
@@ -717,11 +727,20 @@ void WorldImpl::sync(bool fixed_step, float dt) {
 
     // Poses.
     const float inv_dt = dt > 0.0f ? 1.0f / dt : 0.0f;
+    if (!only_written) lists_stale_ = false;
     for (BodyState* b : bodies_) {
-        Rigidbody& rb = *b->owner;
-        const Transform& t = rb.transform();
-        bool moved = t.hierarchy_stamp() > b->synced;
+        // Root bodies in the only-written case: nothing of theirs can have moved.
+        const bool skip = only_written && b->root;
+        if (skip && !fixed_step) continue;
+        bool moved = false;
+        const Transform* tp = nullptr;
+        if (!skip) {
+            tp = &b->owner->transform();
+            if (!only_written) b->root = tp->parent() == nullptr;
+            moved = tp->hierarchy_stamp() > b->synced;
+        }
         if (b->quarantined) {
+            if (skip) continue;
             if (!moved) continue;
             btTransform pose = body_pose_from_transform(*b);
             b->synced = Transform::current_stamp();
@@ -738,6 +757,7 @@ void WorldImpl::sync(bool fixed_step, float dt) {
         if (!b->in_world) continue;
         btRigidBody& body = *b->body;
         if (moved) {
+            const Transform& t = *tp;
             if (!(abs3(t.lossy_scale()) == abs3(b->scale))) {
                 for (ColliderState* s : b->solids) build_shape(*s);
                 for (ColliderState* s : b->triggers) build_shape(*s);
@@ -779,6 +799,8 @@ void WorldImpl::sync(bool fixed_step, float dt) {
         // Colliders on child objects that moved relative to the body.
         bool compound_changed = false;
         for (ColliderState* s : b->solids) {
+            if (skip) break;
+            const Transform& t = *tp;
             const Transform& ct = s->owner->transform();
             if (&ct == &t || chain_stamp(&ct, &t) <= s->synced) continue;
             s->synced = Transform::current_stamp();
@@ -801,11 +823,14 @@ void WorldImpl::sync(bool fixed_step, float dt) {
             world_->updateSingleAabb(&body);
         }
         for (ColliderState* s : b->triggers) {
-            const Transform& ct = s->owner->transform();
-            if (&ct != &t && chain_stamp(&ct, &t) > s->synced) {
-                s->synced = Transform::current_stamp();
-                s->local = body_pose_from_transform(*b).inverse() * collider_pose_from_transform(*s->owner);
-                moved = true;
+            if (!skip) {
+                const Transform& t = *tp;
+                const Transform& ct = s->owner->transform();
+                if (&ct != &t && chain_stamp(&ct, &t) > s->synced) {
+                    s->synced = Transform::current_stamp();
+                    s->local = body_pose_from_transform(*b).inverse() * collider_pose_from_transform(*s->owner);
+                    moved = true;
+                }
             }
             if ((moved || fixed_step) && s->in_world) {
                 s->object->setWorldTransform(body.getWorldTransform() * s->local);
@@ -813,10 +838,17 @@ void WorldImpl::sync(bool fixed_step, float dt) {
             }
         }
     }
-    // Static colliders.
-    for (ColliderState* s : colliders_) {
+    // Static colliders (only the nested ones when only write_back wrote).
+    if (!only_written) nested_statics_.clear();
+    const std::vector<ColliderState*>& statics = only_written ? nested_statics_ : colliders_;
+    for (std::size_t i = 0; i < statics.size(); ++i) {
+        ColliderState* s = statics[i];
         if (s->body || !s->in_world) continue;
         const Transform& t = s->owner->transform();
+        if (!only_written) {
+            s->root = t.parent() == nullptr;
+            if (!s->root) nested_statics_.push_back(s);
+        }
         if (t.hierarchy_stamp() <= s->synced) continue;
         s->synced = Transform::current_stamp();
         if (!(abs3(t.lossy_scale()) == s->scale)) {
@@ -874,6 +906,8 @@ void WorldImpl::write_back() {
                          [](const BodyState* a, const BodyState* b) { return a->depth < b->depth; });
         bodies_order_dirty_ = false;
     }
+    const std::uint64_t before = Transform::current_stamp();
+    const bool clean = before == last_sync_stamp_ && !structure_dirty_;
     for (BodyState* b : write_order_) {
         if (!b->in_world) continue;
         btRigidBody& body = *b->body;
@@ -902,6 +936,10 @@ void WorldImpl::write_back() {
                 s->object->setWorldTransform(w * s->local);
                 world_->updateSingleAabb(s->object.get());
             }
+    }
+    if (clean && Transform::current_stamp() != before) {
+        writeback_from_ = before;
+        writeback_to_ = Transform::current_stamp();
     }
 }
 

@@ -47,6 +47,7 @@ struct ColliderState {
     Vec3 scale{1, 1, 1};
     btTransform local = btTransform::getIdentity();  // in the body frame, when attached
     std::uint64_t synced = 0;
+    bool root = false;      // a static collider whose object had no parent at the last full sync
     std::size_t index = 0;  // in WorldImpl::colliders_
 };
 
@@ -65,6 +66,7 @@ struct BodyState {
     bool kinematic = false;  // as built
     std::uint32_t groups = 0, collides = 0;
     std::uint64_t synced = 0;
+    bool root = false;  // the object had no parent at the last full sync
     int depth = 0;
     Vec3 com_offset;          // scaled centre of mass, local
     Vec3 scale{1, 1, 1};
@@ -209,6 +211,12 @@ private:
     bool dispatching_ = false;
 
     std::uint64_t last_sync_stamp_ = ~0ull;
+    // Stamps written by the last write_back when nothing else had been written since the sync
+    // before it (0 otherwise): until other writes come, only what sits below a written body
+    // can be out of line, so sync walks nested bodies and nested static colliders only.
+    std::uint64_t writeback_from_ = 0, writeback_to_ = 0;
+    std::vector<ColliderState*> nested_statics_;  // static colliders with a parent object
+    bool lists_stale_ = true;                     // root flags / nested_statics_ need a full walk
     std::uint64_t matrix_revision_ = 0;
     bool structure_dirty_ = true;
     int steps_ = 0;
