@@ -696,12 +696,14 @@ void WorldImpl::sync(bool fixed_step, float dt) {
             if (s->in_world) refilter(s->object.get());
     }
     if (!fixed_step && !structure_dirty_ && Transform::current_stamp() == last_sync_stamp_) return;
-    // Only write_back's own writes since the last sync: root bodies were written in place
-    // (or not at all) and root static colliders cannot have moved.
-    const bool only_written = !structure_dirty_ && !lists_stale_ && dirty_colliders_.empty() &&
-                              dirty_bodies_.empty() && !joints_dirty_ && writeback_to_ != 0 &&
-                              last_sync_stamp_ == writeback_from_ &&
-                              Transform::current_stamp() == writeback_to_;
+    // No writes since the last sync, or only write_back's own: root bodies were written in
+    // place (or not at all) and root static colliders cannot have moved.
+    const std::uint64_t now = Transform::current_stamp();
+    const bool only_written =
+        !structure_dirty_ && !lists_stale_ && dirty_colliders_.empty() && dirty_bodies_.empty() &&
+        !joints_dirty_ &&
+        (now == last_sync_stamp_ ||
+         (writeback_to_ != 0 && last_sync_stamp_ == writeback_from_ && now == writeback_to_));
     writeback_from_ = writeback_to_ = 0;
 
     // Structure: attachments, shapes, bodies, joints.
@@ -944,6 +946,8 @@ void WorldImpl::write_back() {
 }
 
 void WorldImpl::collect_pairs() {
+    // Light records first: most touching pairs already touched last step and need nothing but
+    // their record carried over; handles and contact details are only built for new pairs.
     touches_.clear();
     const int n = dispatcher_->getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -962,74 +966,87 @@ void WorldImpl::collect_pairs() {
         ColliderState* cb = collider_of(m->getBody1(), p.m_index1);
         if (!ca || !cb || ca == cb) continue;
         Touch t;
-        btVector3 normal_on_b = p.m_normalWorldOnB;  // from b toward a
-        btVector3 point = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
-        if (ca->serial > cb->serial) {
-            std::swap(ca, cb);
-            normal_on_b = -normal_on_b;
-        }
-        t.pair.key_a = ca->serial;
-        t.pair.key_b = cb->serial;
-        t.pair.a = ca->owner;
-        t.pair.b = cb->owner;
-        t.pair.trigger = ca->trigger || cb->trigger;
-        t.contact.type = Event::CollisionEnter;
-        t.contact.a = ca->owner;
-        t.contact.b = cb->owner;
-        t.contact.point = from_bt(point);
-        t.contact.normal_on_b = from_bt(normal_on_b);
-        t.contact.velocity_a = ca->body ? from_bt(ca->body->pre_velocity) : Vec3{};
-        t.contact.velocity_b = cb->body ? from_bt(cb->body->pre_velocity) : Vec3{};
-        t.contact.contacts = pts;
-        t.contact.a_body = ca->body ? ca->body->owner : nullptr;
-        t.contact.b_body = cb->body ? cb->body->owner : nullptr;
-        t.contact.point_distance = best_d;
-        touches_.push_back(std::move(t));
+        t.manifold = m;
+        t.best = best;
+        t.best_distance = best_d;
+        t.swapped = ca->serial > cb->serial;
+        if (t.swapped) std::swap(ca, cb);
+        t.a = ca;
+        t.b = cb;
+        touches_.push_back(t);
     }
-    std::stable_sort(touches_.begin(), touches_.end(),
-                     [](const Touch& x, const Touch& y) { return x.pair < y.pair; });
+    std::stable_sort(touches_.begin(), touches_.end(), [](const Touch& x, const Touch& y) {
+        return x.a->serial != y.a->serial ? x.a->serial < y.a->serial : x.b->serial < y.b->serial;
+    });
+    auto same = [](const Touch& t, const PairRecord& r) {
+        return t.a->serial == r.key_a && t.b->serial == r.key_b;
+    };
+    auto before = [](const PairRecord& r, const Touch& t) {
+        return r.key_a != t.a->serial ? r.key_a < t.a->serial : r.key_b < t.b->serial;
+    };
     scratch_pairs_.clear();
-    std::vector<Event> exits, enters;
+    exits_.clear();
+    enters_.clear();
     std::size_t i = 0, j = 0;
     while (i < pairs_.size() || j < touches_.size()) {
-        if (j < touches_.size() && j > 0 && touches_[j].pair.same(touches_[j - 1].pair)) {
+        if (j < touches_.size() && j > 0 && touches_[j].a == touches_[j - 1].a &&
+            touches_[j].b == touches_[j - 1].b) {
             ++j;
             continue;
         }
-        if (j >= touches_.size() || (i < pairs_.size() && pairs_[i] < touches_[j].pair)) {
+        if (j >= touches_.size() || (i < pairs_.size() && before(pairs_[i], touches_[j]))) {
             // Ended.
             if (pairs_[i].trigger) {
                 Event e;
                 e.type = Event::TriggerExit;
                 e.a = pairs_[i].a;
                 e.b = pairs_[i].b;
-                exits.push_back(e);
+                exits_.push_back(e);
             }
             ++i;
             continue;
         }
-        Touch& t = touches_[j];
-        bool existed = i < pairs_.size() && pairs_[i].same(t.pair);
+        const Touch& t = touches_[j];
+        ColliderState* ca = t.a;
+        ColliderState* cb = t.b;
+        bool existed = i < pairs_.size() && same(t, pairs_[i]);
         if (existed) {
-            scratch_pairs_.push_back(t.pair);
+            scratch_pairs_.push_back(std::move(pairs_[i]));
+            scratch_pairs_.back().trigger = ca->trigger || cb->trigger;
             ++i;
             ++j;
             continue;
         }
         ++j;
-        if (t.contact.point_distance > kBeginDistance) continue;
-        scratch_pairs_.push_back(t.pair);
-        if (t.pair.trigger) {
-            Event e = t.contact;
-            e.type = Event::TriggerEnter;
-            enters.push_back(e);
-        } else {
-            enters.push_back(t.contact);
-        }
+        if (t.best_distance > kBeginDistance) continue;
+        PairRecord pair;
+        pair.key_a = ca->serial;
+        pair.key_b = cb->serial;
+        pair.a = ca->owner;
+        pair.b = cb->owner;
+        pair.trigger = ca->trigger || cb->trigger;
+        scratch_pairs_.push_back(pair);
+        const btManifoldPoint& p = t.manifold->getContactPoint(t.best);
+        btVector3 normal_on_b = p.m_normalWorldOnB;  // from b toward a
+        btVector3 point = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
+        if (t.swapped) normal_on_b = -normal_on_b;
+        Event e;
+        e.type = pair.trigger ? Event::TriggerEnter : Event::CollisionEnter;
+        e.a = pair.a;
+        e.b = pair.b;
+        e.point = from_bt(point);
+        e.normal_on_b = from_bt(normal_on_b);
+        e.velocity_a = ca->body ? from_bt(ca->body->pre_velocity) : Vec3{};
+        e.velocity_b = cb->body ? from_bt(cb->body->pre_velocity) : Vec3{};
+        e.contacts = t.manifold->getNumContacts();
+        e.a_body = ca->body ? ca->body->owner : nullptr;
+        e.b_body = cb->body ? cb->body->owner : nullptr;
+        e.point_distance = t.best_distance;
+        enters_.push_back(e);
     }
     pairs_.swap(scratch_pairs_);
-    for (Event& e : exits) events_.push_back(std::move(e));
-    for (Event& e : enters) events_.push_back(std::move(e));
+    events_.insert(events_.end(), exits_.begin(), exits_.end());
+    events_.insert(events_.end(), enters_.begin(), enters_.end());
 }
 
 void WorldImpl::end_pairs_of(ColliderState& s) {

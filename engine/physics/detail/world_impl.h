@@ -202,10 +202,15 @@ private:
     std::vector<PairRecord> pairs_;       // touching after the last step, sorted
     std::vector<PairRecord> scratch_pairs_;
     struct Touch {
-        PairRecord pair;
-        Event contact;  // filled for solid pairs
+        ColliderState* a = nullptr;  // lower serial
+        ColliderState* b = nullptr;
+        const btPersistentManifold* manifold = nullptr;
+        int best = 0;                // deepest point
+        btScalar best_distance = 0;
+        bool swapped = false;        // a is the manifold's second body
     };
-    std::vector<Touch> touches_;
+    std::vector<Touch> touches_;          // this step's, reused
+    std::vector<Event> exits_, enters_;   // this step's, reused
     std::vector<Event> pending_;          // exits from disabled colliders, waiting for dispatch
     std::vector<Event> events_;           // this step's, waiting for dispatch
     bool dispatching_ = false;
