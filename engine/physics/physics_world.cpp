@@ -159,8 +159,7 @@ bool WorldImpl::is_dynamic(const btCollisionObject* o) const {
 }
 
 bool WorldImpl::is_trigger_object(const btCollisionObject* o) const {
-    return o->getUserIndex() == kColliderObject &&
-           static_cast<const ColliderState*>(o->getUserPointer())->trigger;
+    return o->getUserIndex() == kColliderObject && (o->getUserIndex3() & kTriggerFlag) != 0;
 }
 
 bool WorldImpl::same_body(const btCollisionObject* a, const btCollisionObject* b) const {
@@ -169,10 +168,9 @@ bool WorldImpl::same_body(const btCollisionObject* a, const btCollisionObject* b
 }
 
 std::uint32_t WorldImpl::groups_of(const btCollisionObject* o) const {
-    if (o->getUserIndex() == kBodyObject) return static_cast<const BodyState*>(o->getUserPointer())->groups;
-    if (o->getUserIndex() == kColliderObject)
-        return layers::bit(static_cast<const ColliderState*>(o->getUserPointer())->layer);
-    return layers::kAll;
+    // Kept on the object itself (queries and the dispatcher ask for every candidate); Bullet's
+    // default of -1 is every layer.
+    return static_cast<std::uint32_t>(o->getUserIndex2());
 }
 
 std::uint32_t WorldImpl::collides_of(const btCollisionObject* o) const {
@@ -220,6 +218,7 @@ void WorldImpl::collider_changed(ColliderState& s) {
     if (s.trigger != s.owner->is_trigger()) {
         end_pairs_of(s);
         s.trigger = s.owner->is_trigger();
+        if (s.object) s.object->setUserIndex3(s.trigger ? kTriggerFlag : 0);
         s.reattach = true;
         detach(s);
     }
@@ -236,6 +235,7 @@ void WorldImpl::collider_moved_in_hierarchy(ColliderState& s) {
 
 void WorldImpl::layer_changed(ColliderState& s) {
     s.layer = s.owner->game_object()->layer();
+    if (s.object) s.object->setUserIndex2(static_cast<int>(layers::bit(s.layer)));
     if (s.body && !s.trigger) {
         update_body_groups(*s.body);
         if (s.body->in_world) refilter(s.body->body.get());
@@ -466,6 +466,8 @@ void WorldImpl::add_collider_object(ColliderState& s) {
     o.setCollisionShape(s.shape.get());
     o.setUserPointer(&s);
     o.setUserIndex(kColliderObject);
+    o.setUserIndex2(static_cast<int>(layers::bit(s.layer)));
+    o.setUserIndex3(s.trigger ? kTriggerFlag : 0);
     int flags = btCollisionObject::CF_STATIC_OBJECT;
     if (s.trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     if (s.body) flags = btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -506,6 +508,7 @@ void WorldImpl::update_body_groups(BodyState& b) {
         b.groups |= layers::bit(s->layer);
         b.collides |= collision_mask_of(s->layer);
     }
+    if (b.body) b.body->setUserIndex2(static_cast<int>(b.groups));
 }
 
 void WorldImpl::remove_body_object(BodyState& b) {
@@ -1215,7 +1218,19 @@ PhysicsWorld::Stats WorldImpl::stats() const {
 PhysicsWorld::PhysicsWorld(Scene& scene)
     : scene_(scene), impl_(std::make_unique<physics::detail::WorldImpl>(*this)) {}
 
-PhysicsWorld::~PhysicsWorld() = default;
+namespace {
+// The last world active_world() found, so queries skip the scene's system lookup. A world
+// clears it when it goes; a scene at a recycled address is looked up again.
+struct ActiveCache {
+    const Scene* scene = nullptr;
+    PhysicsWorld* world = nullptr;
+};
+ActiveCache g_active;
+}  // namespace
+
+PhysicsWorld::~PhysicsWorld() {
+    if (g_active.world == this) g_active = {};
+}
 
 void PhysicsWorld::fixed_step(float dt) { impl_->step(dt); }
 void PhysicsWorld::after_fixed_step() { impl_->dispatch(); }
@@ -1236,7 +1251,11 @@ PhysicsWorld& world_of(GameObject& go) {
 PhysicsWorld* active_world() {
     Engine* e = Engine::current_or_null();
     if (!e) return nullptr;
-    return e->active_scene().find_system<PhysicsWorld>();
+    Scene& scene = e->active_scene();
+    if (g_active.world && g_active.scene == &scene) return g_active.world;
+    PhysicsWorld* w = scene.find_system<PhysicsWorld>();
+    if (w) g_active = {&scene, w};
+    return w;
 }
 
 }  // namespace physics

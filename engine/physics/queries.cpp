@@ -94,12 +94,14 @@ struct RayGather : btBroadphaseRayCallback {
     Hit best{nullptr, 1, {0, 0, 0}};
     std::vector<Hit>* all = nullptr;  // every hit, when set
 
+    // `s` null: look it up from the shape once hit (the mask is known to take it).
     void consider(ColliderState* s, const btCollisionShape& shape, const btTransform& pose,
                   const btCollisionObject* o) {
-        if (!accept(s, mask, triggers)) return;
         btScalar fraction = all ? btScalar(1) : best.fraction;
         btVector3 normal;
         if (!ray_touches(shape, pose, from, to, &fraction, &normal, o)) return;
+        if (!s) s = WorldImpl::collider_of_shape(&shape);
+        if (!accept(s, mask, triggers)) return;
         if (all) all->push_back({s, fraction, normal});
         else best = {s, fraction, normal};
     }
@@ -108,12 +110,17 @@ struct RayGather : btBroadphaseRayCallback {
         if (!object_may_match(*world, o, mask, triggers)) return true;
         const btCollisionShape* shape = o->getCollisionShape();
         if (shape->isCompound()) {
+            const bool all_pass = (world->groups_of(o) & ~mask) == 0;
             auto* compound = static_cast<const btCompoundShape*>(shape);
             const int n = compound->getNumChildShapes();
             for (int i = 0; i < n; ++i) {
                 const btCollisionShape* child = compound->getChildShape(i);
-                consider(WorldImpl::collider_of_shape(child), *child,
-                         o->getWorldTransform() * compound->getChildTransform(i), o);
+                ColliderState* s = nullptr;
+                if (!all_pass) {
+                    s = WorldImpl::collider_of_shape(child);
+                    if (!accept(s, mask, triggers)) continue;
+                }
+                consider(s, *child, o->getWorldTransform() * compound->getChildTransform(i), o);
             }
         } else if (o->getUserIndex() == kColliderObject) {
             consider(static_cast<ColliderState*>(o->getUserPointer()), *shape, o->getWorldTransform(), o);
@@ -147,22 +154,26 @@ struct OverlapGather : btBroadphaseAabbCallback {
         if (!object_may_match(*world, o, mask, triggers)) return true;
         const btCollisionShape* shape = o->getCollisionShape();
         if (shape->isCompound()) {
+            // A body's children are solids; when the mask takes all of the body's layers each
+            // child passes, and its record is only needed for a hit.
+            const bool all_pass = (world->groups_of(o) & ~mask) == 0;
             auto* compound = static_cast<const btCompoundShape*>(shape);
             const int n = compound->getNumChildShapes();
             for (int i = 0; i < n; ++i) {
                 const btCollisionShape* child = compound->getChildShape(i);
+                if (!all_pass && !accept(WorldImpl::collider_of_shape(child), mask, triggers)) continue;
+                if (!sphere_touches(*child, o->getWorldTransform() * compound->getChildTransform(i),
+                                    centre, radius))
+                    continue;
                 ColliderState* s = WorldImpl::collider_of_shape(child);
-                if (!accept(s, mask, triggers)) continue;
-                if (sphere_touches(*child, o->getWorldTransform() * compound->getChildTransform(i),
-                                   centre, radius))
-                    found->push_back(s);
+                if (accept(s, mask, triggers)) found->push_back(s);
             }
             return true;
         }
         if (o->getUserIndex() != kColliderObject) return true;  // a body without colliders
-        auto* s = static_cast<ColliderState*>(o->getUserPointer());
-        if (accept(s, mask, triggers) && sphere_touches(*shape, o->getWorldTransform(), centre, radius))
-            found->push_back(s);
+        // The object's layer and trigger flag passed object_may_match: that is accept().
+        if (sphere_touches(*shape, o->getWorldTransform(), centre, radius))
+            found->push_back(static_cast<ColliderState*>(o->getUserPointer()));
         return true;
     }
 };

@@ -27,6 +27,9 @@ struct BodyState;
 // btCollisionObject user index: which record the user pointer is.
 inline constexpr int kColliderObject = 1;
 inline constexpr int kBodyObject = 2;
+// btCollisionObject user index 2 holds the object's layer bits (WorldImpl::groups_of) and user
+// index 3 these flags, so filters and queries need not visit the records.
+inline constexpr int kTriggerFlag = 1;
 
 struct ColliderState {
     Collider* owner = nullptr;
