@@ -186,6 +186,7 @@ std::uint32_t WorldImpl::collides_of(const btCollisionObject* o) const {
 void WorldImpl::add_collider(Collider& c) {
     auto* s = new ColliderState;
     s->owner = &c;
+    s->transform = &c.transform();
     s->world = this;
     s->serial = c.serial();
     s->trigger = c.is_trigger();
@@ -205,6 +206,7 @@ void WorldImpl::remove_collider(Collider& c) {
     remove_collider_object(*s);
     erase_value(dirty_colliders_, s);
     erase_value(nested_statics_, s);
+    statics_stale_ = true;
     ColliderState* last = colliders_.back();
     colliders_[s->index] = last;
     last->index = s->index;
@@ -256,6 +258,7 @@ void WorldImpl::refilter(btCollisionObject* o) {
 void WorldImpl::add_body(Rigidbody& rb) {
     auto* b = new BodyState;
     b->owner = &rb;
+    b->transform = &rb.transform();
     b->world = this;
     b->index = bodies_.size();
     b->depth = depth_of(rb.transform());
@@ -457,6 +460,7 @@ void WorldImpl::build_shape(ColliderState& s) {
 void WorldImpl::remove_collider_object(ColliderState& s) {
     if (s.in_world) world_->removeCollisionObject(s.object.get());
     s.in_world = false;
+    statics_stale_ = true;
 }
 
 void WorldImpl::add_collider_object(ColliderState& s) {
@@ -480,6 +484,7 @@ void WorldImpl::add_collider_object(ColliderState& s) {
     world_->addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     s.in_world = true;
     lists_stale_ = true;
+    statics_stale_ = true;
     s.synced = Transform::current_stamp();
 }
 
@@ -740,7 +745,7 @@ void WorldImpl::sync(bool fixed_step, float dt) {
         bool moved = false;
         const Transform* tp = nullptr;
         if (!skip) {
-            tp = &b->owner->transform();
+            tp = b->transform;
             if (!only_written) b->root = tp->parent() == nullptr;
             moved = tp->hierarchy_stamp() > b->synced;
         }
@@ -806,7 +811,7 @@ void WorldImpl::sync(bool fixed_step, float dt) {
         for (ColliderState* s : b->solids) {
             if (skip) break;
             const Transform& t = *tp;
-            const Transform& ct = s->owner->transform();
+            const Transform& ct = *s->transform;
             if (&ct == &t || chain_stamp(&ct, &t) <= s->synced) continue;
             s->synced = Transform::current_stamp();
             btTransform local = body_pose_from_transform(*b).inverse() * collider_pose_from_transform(*s->owner);
@@ -830,7 +835,7 @@ void WorldImpl::sync(bool fixed_step, float dt) {
         for (ColliderState* s : b->triggers) {
             if (!skip) {
                 const Transform& t = *tp;
-                const Transform& ct = s->owner->transform();
+                const Transform& ct = *s->transform;
                 if (&ct != &t && chain_stamp(&ct, &t) > s->synced) {
                     s->synced = Transform::current_stamp();
                     s->local = body_pose_from_transform(*b).inverse() * collider_pose_from_transform(*s->owner);
@@ -844,24 +849,42 @@ void WorldImpl::sync(bool fixed_step, float dt) {
         }
     }
     // Static colliders (only the nested ones when only write_back wrote).
-    if (!only_written) nested_statics_.clear();
-    const std::vector<ColliderState*>& statics = only_written ? nested_statics_ : colliders_;
-    for (std::size_t i = 0; i < statics.size(); ++i) {
-        ColliderState* s = statics[i];
-        if (s->body || !s->in_world) continue;
-        const Transform& t = s->owner->transform();
-        if (!only_written) {
-            s->root = t.parent() == nullptr;
-            if (!s->root) nested_statics_.push_back(s);
-        }
-        if (t.hierarchy_stamp() <= s->synced) continue;
+    if (statics_stale_) {
+        statics_stale_ = false;
+        statics_.clear();
+        for (ColliderState* s : colliders_)
+            if (!s->body && s->in_world) statics_.push_back({s->transform, s, s->synced});
+    }
+    auto sync_static = [this](ColliderState* s, const Transform& t) {
         s->synced = Transform::current_stamp();
         if (!(abs3(t.lossy_scale()) == s->scale)) {
             rebuild_collider(*s);
-            continue;
+            return;
         }
         s->object->setWorldTransform(collider_pose_from_transform(*s->owner));
         world_->updateSingleAabb(s->object.get());
+    };
+    if (only_written) {
+        for (std::size_t i = 0; i < nested_statics_.size(); ++i) {
+            ColliderState* s = nested_statics_[i];
+            if (s->body || !s->in_world) continue;
+            if (s->transform->hierarchy_stamp() <= s->synced) continue;
+            sync_static(s, *s->transform);
+        }
+    } else {
+        nested_statics_.clear();
+        // By index: a rebuild marks the list stale but leaves its entries valid.
+        for (std::size_t i = 0; i < statics_.size(); ++i) {
+            StaticEntry& e = statics_[i];
+            const Transform& t = *e.transform;
+            if (t.parent()) nested_statics_.push_back(e.state);
+            const std::uint64_t stamp = t.hierarchy_stamp();
+            if (stamp <= e.synced) continue;
+            ColliderState* s = e.state;
+            if (s->body || !s->in_world) continue;
+            if (stamp > s->synced) sync_static(s, t);
+            e.synced = s->synced;
+        }
     }
     // Rebuilds found while walking poses.
     if (!dirty_colliders_.empty() || !dirty_bodies_.empty()) {

@@ -33,6 +33,7 @@ inline constexpr int kTriggerFlag = 1;
 
 struct ColliderState {
     Collider* owner = nullptr;
+    const Transform* transform = nullptr;  // the owner's, which never changes
     WorldImpl* world = nullptr;
     std::uint64_t serial = 0;
     BodyState* body = nullptr;                        // attached body (solids and triggers)
@@ -50,12 +51,12 @@ struct ColliderState {
     Vec3 scale{1, 1, 1};
     btTransform local = btTransform::getIdentity();  // in the body frame, when attached
     std::uint64_t synced = 0;
-    bool root = false;      // a static collider whose object had no parent at the last full sync
     std::size_t index = 0;  // in WorldImpl::colliders_
 };
 
 struct BodyState {
     Rigidbody* owner = nullptr;
+    const Transform* transform = nullptr;  // the owner's, which never changes
     WorldImpl* world = nullptr;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
@@ -224,6 +225,15 @@ private:
     // can be out of line, so sync walks nested bodies and nested static colliders only.
     std::uint64_t writeback_from_ = 0, writeback_to_ = 0;
     std::vector<ColliderState*> nested_statics_;  // static colliders with a parent object
+    // Static colliders in the world, with their transforms at hand so the walk over the city
+    // touches one transform per collider; `synced` trails the record's (never ahead of it).
+    struct StaticEntry {
+        const Transform* transform;
+        ColliderState* state;
+        std::uint64_t synced;
+    };
+    std::vector<StaticEntry> statics_;
+    bool statics_stale_ = true;
     bool lists_stale_ = true;                     // root flags / nested_statics_ need a full walk
     std::uint64_t matrix_revision_ = 0;
     bool structure_dirty_ = true;
