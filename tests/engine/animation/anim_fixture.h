@@ -33,6 +33,7 @@ public:
     }
     void take_int(int v) { note(label + ".take_int:" + std::to_string(v)); }
     void take_string(std::string s) { note(label + ".take_string:" + s); }
+    void take_float(float v) { note(label + ".take_float:" + std::to_string(v)); }
     void disable_animator();
     void take_object(engine::GameObject* o) {
         note(label + ".take_object:" + (o ? o->name() : std::string("null")));

@@ -87,6 +87,7 @@ TEST_F(AnimTest, EventArgumentsReachEveryComponentAndUnknownEventsDoNoHarm) {
                        .event(0.1f, "take_int", 7)
                        .event(0.2f, "take_string", "left")
                        .event(0.3f, "take_object", sound)
+                       .event(0.35f, "take_float", 0.25f)
                        .event(0.4f, "nobody_takes_this")
                        .event(0.5f, "step")
                        .build();
@@ -98,7 +99,8 @@ TEST_F(AnimTest, EventArgumentsReachEveryComponentAndUnknownEventsDoNoHarm) {
     EXPECT_EQ(calls, (std::vector<std::string>{
                          "first.take_int:7", "second.take_int:7", "first.take_string:left",
                          "second.take_string:left", "first.take_object:punch_sound",
-                         "second.take_object:punch_sound", "first.step", "second.step"}));
+                         "second.take_object:punch_sound", "first.take_float:" + std::to_string(0.25f),
+                         "second.take_float:" + std::to_string(0.25f), "first.step", "second.step"}));
 }
 
 TEST_F(AnimTest, AReceiverThatDisablesTheAnimatorStopsTheRestOfTheFramesEvents) {

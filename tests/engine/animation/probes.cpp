@@ -10,6 +10,7 @@ NIMBUS_REGISTER(EventProbe) {
     t.method("step", &EventProbe::step)
         .method("take_int", &EventProbe::take_int)
         .method("take_string", &EventProbe::take_string)
+        .method("take_float", &EventProbe::take_float)
         .method("take_object", &EventProbe::take_object)
         .method("disable_animator", &EventProbe::disable_animator);
 }

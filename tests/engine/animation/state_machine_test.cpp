@@ -14,7 +14,8 @@ constexpr float kDt = 1.0f / 60.0f;
 ControllerPtr reload_controller(Interruption rule = Interruption::None) {
     auto hook = std::make_shared<LogHook>();
     ControllerBuilder b("reload");
-    b.add_bool("Reloading").add_bool("Hit").add_trigger("Shoot").add_int("Health", 100);
+    b.add_bool("Reloading").add_bool("Hit").add_bool("Stagger").add_bool("Flinch");
+    b.add_trigger("Shoot").add_int("Health", 100);
     auto& base = b.base_layer();
     base.state("Idle").clip(simple_clip("idle")).hook(hook);
     base.state("Reload").clip(simple_clip("reload", 1.0f, false)).hook(hook);
@@ -25,6 +26,9 @@ ControllerPtr reload_controller(Interruption rule = Interruption::None) {
     base.transition("Reload", "Idle").exit_time(1.0f).duration(0.1f);
     base.transition("Idle", "Hit").if_true("Hit").duration(0.1f);
     base.transition("Reload", "Hit").if_true("Hit").duration(0.1f);
+    // One-sided ways into Hit: "Stagger" only from Idle, "Flinch" only from Reload.
+    base.transition("Idle", "Hit").if_true("Stagger").duration(0.1f);
+    base.transition("Reload", "Hit").if_true("Flinch").duration(0.1f);
     base.transition("Hit", "Idle").exit_time(1.0f).duration(0.1f);
     base.any_state_transition("Dead").less("Health", 1).duration(0.2f);
     return b.build();
@@ -108,13 +112,23 @@ TEST_F(AnimTest, EnterAndExitHooksRunOncePerEntryAndExit) {
 TEST_F(AnimTest, InterruptionsKeepOneExitPerEntry) {
     struct Case {
         Interruption rule;
-        bool interrupted;           // whether "Hit" cuts the Idle -> Reload blend
+        const char* cause;          // "Hit" opens both sides' ways into Hit, the others one
+        bool interrupted;           // whether it cuts the Idle -> Reload blend
         std::string dropped_first;  // the state whose exit the interruption runs
     };
-    for (const Case& c : {Case{Interruption::None, false, ""},
-                          Case{Interruption::CurrentState, true, "exit:Reload"},
-                          Case{Interruption::NextState, true, "exit:Idle"}}) {
-        SCOPED_TRACE(static_cast<int>(c.rule));
+    const Case cases[] = {
+        {Interruption::None, "Hit", false, ""},
+        {Interruption::CurrentState, "Hit", true, "exit:Reload"},
+        {Interruption::NextState, "Hit", true, "exit:Idle"},
+        {Interruption::CurrentThenNext, "Hit", true, "exit:Reload"},   // the source wins
+        {Interruption::NextThenCurrent, "Hit", true, "exit:Idle"},     // the destination wins
+        {Interruption::CurrentThenNext, "Flinch", true, "exit:Idle"},  // falls back to the destination
+        {Interruption::NextThenCurrent, "Stagger", true, "exit:Reload"},  // falls back to the source
+        {Interruption::CurrentState, "Flinch", false, ""},             // the destination may not
+        {Interruption::NextState, "Stagger", false, ""},               // the source may not
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.rule)) + " " + c.cause);
         calls.clear();
         GameObject* go = GameObject::create("x");
         Animator* a = go->add_component<Animator>(reload_controller(c.rule));
@@ -122,7 +136,7 @@ TEST_F(AnimTest, InterruptionsKeepOneExitPerEntry) {
         a->set_bool("Reloading", true);
         frames(3);  // blend Idle -> Reload running
         ASSERT_TRUE(a->is_in_transition());
-        a->set_bool("Hit", true);
+        a->set_bool(c.cause, true);
         const std::size_t mark = calls.size();
         frames(1);
         if (c.interrupted) {
@@ -134,7 +148,7 @@ TEST_F(AnimTest, InterruptionsKeepOneExitPerEntry) {
         } else {
             EXPECT_EQ(a->next_state_name(), "Reload");
         }
-        a->set_bool("Hit", false);
+        a->set_bool(c.cause, false);
         a->set_bool("Reloading", false);
         frames(120);
         EXPECT_TRUE(a->is_in_state("Idle"));
