@@ -176,6 +176,39 @@ TEST_F(PhysicsTest, KinematicBodyUnderAMovingParentFollowsIt) {
     EXPECT_NEAR(child->get_component<Rigidbody>()->position().x, 10.0f, 1e-4f);
 }
 
+// Only the step moves the falling crate, so the world's bookkeeping sees nothing but its own
+// writes; what hangs below the crate (a kinematic body and static mesh geometry) must still
+// be found where the crate has carried it, after every step.
+TEST_F(PhysicsTest, WhatHangsBelowAFallingBodyIsFoundWhereItWasCarried) {
+    ground();
+    box("post", {8, 1, 0}, {1, 2, 1});
+    GameObject* crate = box("crate", {0, 5, 0}, {1, 1, 1});
+    body(crate);
+    GameObject* lamp = box("lamp", {3, 5, 0}, {0.5f, 0.5f, 0.5f});
+    lamp->transform().set_parent(&crate->transform());
+    Rigidbody* lamp_body = body(lamp, true);
+    GameObject* sign = GameObject::create("sign");
+    sign->transform().set_parent(&crate->transform());
+    sign->transform().set_local_position({-3, 0, 0});
+    sign->add_component<MeshCollider>()->set_mesh({{-1, 0, -1}, {1, 0, -1}, {1, 0, 1}, {-1, 0, 1}},
+                                                  {0, 2, 1, 0, 3, 2});
+    physics::RaycastHit hit;
+    for (int i = 0; i < 60; ++i) {
+        step(1);
+        const float y = crate->transform().position().y;
+        ASSERT_TRUE(physics::raycast({3, 20, 0}, Vec3::down(), &hit)) << "step " << i;
+        EXPECT_EQ(hit.game_object(), lamp) << "step " << i;
+        EXPECT_NEAR(hit.point.y, y + 0.25f, 1e-3f) << "step " << i;
+        EXPECT_NEAR(lamp_body->position().y, y, 1e-3f) << "step " << i;
+        ASSERT_TRUE(physics::raycast({-3, 20, 0}, Vec3::down(), &hit)) << "step " << i;
+        EXPECT_EQ(hit.game_object(), sign) << "step " << i;
+        EXPECT_NEAR(hit.point.y, y, 1e-3f) << "step " << i;
+        ASSERT_TRUE(physics::raycast({8, 20, 0}, Vec3::down(), &hit)) << "step " << i;
+        EXPECT_NEAR(hit.point.y, 2.0f, 1e-3f) << "step " << i;
+    }
+    EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
+}
+
 TEST_F(PhysicsTest, KinematicMovePositionPushesDynamicBodies) {
     ground();
     GameObject* pusher = box("pusher", {0, 0.5f, 0}, {1, 1, 1});
