@@ -444,6 +444,7 @@ private:
         const Texture* texture = nullptr;
         bool unlit = false;
         std::vector<std::pair<float, Instance>> instances;  // with the distance, for ordering
+        std::vector<const MeshRenderer*> owners;  // only while a draw log is set
     };
     struct Cell {
         float distance;
@@ -593,6 +594,11 @@ private:
         stats_.triangles += static_cast<int>(g.count / 3);
     }
 
+    static void log_draw(detail::DrawKind kind, int instances = 1, std::vector<const MeshRenderer*> owners = {},
+                         const detail::StaticBatch* batch = nullptr) {
+        if (auto* log = detail::draw_log()) log->push_back({kind, instances, std::move(owners), batch});
+    }
+
     void draw_camera(Camera& cam) {
         if (cam.clear_flags == CameraClear::Color) {
             glClearColor(cam.background.r, cam.background.g, cam.background.b, 1);
@@ -638,11 +644,16 @@ private:
         for (const Cell& c : cells_) {
             draw_merged(*c.mesh, textures::find(c.batch->texture), false);
             ++stats_.static_batches_drawn;
+            log_draw(detail::DrawKind::StaticCell, 1, {}, c.batch);
         }
         // Rasterising what is binned so far overlaps with building the rest of the frame.
         if (!cells_.empty()) glFlush();
 
-        for (auto& [k, b] : buckets_) b.instances.clear();
+        const bool logging = detail::draw_log() != nullptr;
+        for (auto& [k, b] : buckets_) {
+            b.instances.clear();
+            b.owners.clear();
+        }
         for (MeshRenderer* r : detail::live_mesh_renderers().items()) {
             if (!r->mesh || r->batched() || r->mesh->indices.empty()) continue;
             if (!(cam.culling_mask & layers::bit(r->game_object()->layer()))) continue;
@@ -671,6 +682,7 @@ private:
             Instance& inst = b.instances.back().second;
             std::memcpy(inst.m, m.m, sizeof inst.m);
             inst.color = r->material.color;
+            if (logging) b.owners.push_back(r);
         }
         for (auto& [k, b] : buckets_) {
             if (b.instances.empty()) continue;
@@ -678,6 +690,7 @@ private:
             sorted_.clear();
             for (const auto& [d, inst] : b.instances) sorted_.push_back(inst);
             draw_instances(*b.mesh, b.texture, b.unlit, sorted_.data(), sorted_.size());
+            log_draw(detail::DrawKind::Meshes, static_cast<int>(sorted_.size()), b.owners);
         }
         glDisable(GL_CULL_FACE);
         draw_effects(cam, vp);
@@ -698,6 +711,7 @@ private:
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(fx_verts_.size() * sizeof(FxVertex)), fx_verts_.data(), GL_STREAM_DRAW);
         glDrawArrays(mode, 0, static_cast<GLsizei>(fx_verts_.size()));
         ++stats_.draw_calls;
+        log_draw(mode == GL_LINES ? detail::DrawKind::Lines : detail::DrawKind::Effects);
         fx_verts_.clear();
     }
 
@@ -787,6 +801,7 @@ private:
                                reinterpret_cast<void*>(static_cast<std::uintptr_t>(cmd.IdxOffset * sizeof(ImDrawIdx))));
                 ++stats_.draw_calls;
                 ++stats_.ui_draw_calls;
+                log_draw(detail::DrawKind::Ui);
             }
         }
         glDisable(GL_SCISSOR_TEST);

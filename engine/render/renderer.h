@@ -62,6 +62,19 @@ struct StaticBatch {
     Bounds bounds;
 };
 std::vector<StaticBatch>& static_batches();
+
+// What each GL draw call of a frame drew, for tools that explain the draw count (the
+// benchmarks); nothing is recorded unless a log is set.
+enum class DrawKind { StaticCell, Meshes, Effects, Lines, Ui };
+struct DrawRecord {
+    DrawKind kind;
+    int instances = 1;
+    // Meshes: the renderers drawn (in draw order); empty for the other kinds.
+    std::vector<const MeshRenderer*> renderers;
+    const StaticBatch* batch = nullptr;  // StaticCell: the cell drawn
+};
+void set_draw_log(std::vector<DrawRecord>* log);
+std::vector<DrawRecord>* draw_log();
 }  // namespace detail
 
 }  // namespace engine::render

@@ -14,6 +14,12 @@ DebugLines& debug_lines() { static DebugLines d; return d; }
 std::vector<StaticBatch>& static_batches() { static std::vector<StaticBatch> b; return b; }
 
 namespace {
+std::vector<DrawRecord>* g_draw_log = nullptr;
+}
+void set_draw_log(std::vector<DrawRecord>* log) { g_draw_log = log; }
+std::vector<DrawRecord>* draw_log() { return g_draw_log; }
+
+namespace {
 // Never destroyed: meshes held by other statics (the static batches, content caches) are
 // released during static destruction, in an order no one controls, and report here.
 std::vector<std::uint64_t>& dead_meshes() {

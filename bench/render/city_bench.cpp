@@ -1,0 +1,123 @@
+// The game's city scene at the hero's start view, 1280 x 720 through the GL path (run under a
+// display, e.g. Xvfb): frames per second, draw calls (all and UI) and triangles per frame.
+// Before timing, prints once what the draw calls of a frame are: static cells, instanced mesh
+// draws by the part of the scene their renderers belong to, effects, lines and UI.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "content/register.h"
+#include "engine/audio/audio.h"
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/input/input.h"
+#include "engine/math/random.h"
+#include "engine/render/renderer.h"
+#include "engine/render/window.h"
+#include "engine/runtime/service_overlays.h"
+#include "engine/storage/data_folder.h"
+
+using namespace engine;
+
+namespace {
+
+// "Player/<part>", "City/<group>" or the root's name.
+std::string owner_group(const MeshRenderer* r) {
+    std::vector<const GameObject*> chain;
+    for (const Transform* t = &r->transform(); t; t = t->parent()) chain.push_back(t->game_object());
+    const GameObject* root = chain.back();
+    if (root->name() == "City" && chain.size() >= 2) return "City/" + chain[chain.size() - 2]->name();
+    if (root->name() == "Player") return "Player/" + (r->mesh ? r->mesh->name : std::string("?"));
+    return root->name();
+}
+
+void print_breakdown(const std::vector<render::detail::DrawRecord>& log) {
+    int cells = 0, fx = 0, lines = 0, ui = 0;
+    std::map<std::string, std::pair<int, int>> groups;  // draws, renderers
+    std::map<std::string, int> cell_textures;
+    for (const auto& d : log) {
+        switch (d.kind) {
+            case render::detail::DrawKind::StaticCell:
+                ++cells;
+                ++cell_textures[d.batch ? d.batch->texture : "?"];
+                break;
+            case render::detail::DrawKind::Effects: ++fx; break;
+            case render::detail::DrawKind::Lines: ++lines; break;
+            case render::detail::DrawKind::Ui: ++ui; break;
+            case render::detail::DrawKind::Meshes: {
+                auto& g = groups[d.renderers.empty() ? "?" : owner_group(d.renderers.front())];
+                ++g.first;
+                g.second += d.instances;
+                break;
+            }
+        }
+    }
+    std::fprintf(stderr, "city start view: %zu draw calls: %d static cells, %d effects, %d lines, %d UI\n",
+                 log.size(), cells, fx, lines, ui);
+    for (const auto& [tex, n] : cell_textures) std::fprintf(stderr, "  cells  %-28s %4d draws\n", tex.c_str(), n);
+    std::fprintf(stderr, "  (%zu static cells in all)\n", render::detail::static_batches().size());
+    for (const auto& [name, g] : groups)
+        std::fprintf(stderr, "  meshes %-28s %4d draws, %4d renderers\n", name.c_str(), g.first, g.second);
+}
+
+void BM_CityStartView(benchmark::State& state) {
+    const bool gles = state.range(0) != 0;
+    WindowConfig cfg;
+    cfg.gles = gles;
+    cfg.hidden = true;
+    std::string err;
+    std::unique_ptr<Window> window = std::getenv("DISPLAY") ? Window::open(cfg, &err) : nullptr;
+    if (!window) {
+        state.SkipWithError(("no display: " + err).c_str());
+        return;
+    }
+    const render::Environment saved = render::environment();
+    const std::string folder = "nimbus-bench-city";
+    {
+        log::set_echo(false);
+        storage::set_data_folder((std::filesystem::temp_directory_path() / folder).string());
+        random::seed(7);
+        Engine eng;
+        eng.system<Input>();
+        render::install(eng, window.get());
+        audio::install(eng, true);
+        runtime::install_service_overlays();
+        content::register_scenes();
+        if (!scenes::load_now("first")) {
+            state.SkipWithError("no scene \"first\"");
+            return;
+        }
+        // The camera settles behind the hero within the first second.
+        eng.run_frames(60);
+        std::vector<render::detail::DrawRecord> log;
+        render::detail::set_draw_log(&log);
+        eng.frame(1.0f / 60.0f);
+        render::detail::set_draw_log(nullptr);
+        static bool printed[2] = {false, false};
+        if (!printed[gles]) print_breakdown(log);
+        printed[gles] = true;
+        for (auto _ : state) eng.frame(1.0f / 60.0f);
+        const render::RenderStats& s = render::last_stats();
+        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["draw_calls"] = s.draw_calls;
+        state.counters["ui_draw_calls"] = s.ui_draw_calls;
+        state.counters["triangles"] = s.triangles;
+        state.counters["visible"] = s.renderers_visible;
+        state.counters["cells_drawn"] = s.static_batches_drawn;
+        storage::set_data_folder("");
+    }
+    render::clear_static_batches();
+    render::environment() = saved;
+}
+BENCHMARK(BM_CityStartView)->ArgNames({"gles"})->Args({0})->Args({1})
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
