@@ -3,6 +3,8 @@
 // batches, and the lane and sidewalk loops as path objects.
 #include <cmath>
 #include <map>
+#include <memory>
+#include <tuple>
 #include <vector>
 #include <string>
 #include <utility>
@@ -175,11 +177,39 @@ void build_render_batches(GameObject* parent, const cc::CityLayout& L) {
     }
 }
 
-engine::MeshPtr furniture_render_mesh(const cc::Furniture& f) {
-    cc::Mesh m = cc::furniture_mesh(f);
+// Loose pieces share meshes, so the renderer draws all pieces of a kind in a few instanced
+// calls. Bins and crates are wholly in the piece's colour: their mesh is white (the lid keeps
+// its shade) and the colour goes on the material. Crates come in many sizes: theirs is one unit
+// cube scaled by a child object. Other kinds share by size and colour.
+struct Prop_look {
+    engine::MeshPtr mesh;
+    Color tint = Color::white();
+    float scale = 1.0f;  // of a child carrying the renderer; 1: on the piece itself
+};
+
+Prop_look prop_look(const cc::Furniture& f) {
+    using Key = std::tuple<int, float, float, float, float, float, float, float>;
+    static std::map<Key, std::weak_ptr<engine::Mesh>> shared;
+    cc::Furniture shape = f;
+    Prop_look look;
+    if (f.kind == cc::FurnitureKind::Bin || f.kind == cc::FurnitureKind::Crate) {
+        shape.colour = Color::white();
+        look.tint = f.colour;
+    }
+    if (f.kind == cc::FurnitureKind::Crate && f.half_extents.x == f.half_extents.y && f.half_extents.y == f.half_extents.z) {
+        look.scale = f.half_extents.x;
+        shape.half_extents = Vec3::one();
+    }
+    const Key key{static_cast<int>(shape.kind), shape.half_extents.x, shape.half_extents.y, shape.half_extents.z,
+                  shape.colour.r, shape.colour.g, shape.colour.b, shape.colour.a};
+    look.mesh = shared[key].lock();
+    if (look.mesh) return look;
+    cc::Mesh m = cc::furniture_mesh(shape);
     std::vector<std::size_t> tris(m.triangle_count());
     for (std::size_t i = 0; i < tris.size(); ++i) tris[i] = i;
-    return to_engine_mesh(m, tris, 1.0f, cc::furniture_name(f.kind));
+    look.mesh = to_engine_mesh(m, tris, 1.0f, cc::furniture_name(f.kind));
+    shared[key] = look.mesh;
+    return look;
 }
 
 }  // namespace
@@ -225,8 +255,15 @@ CityObjects build_city(const cc::CityLayout& L) {
             go->set_tag(tags::props);
             auto* rb = go->add_component<engine::Rigidbody>();
             rb->set_mass(f.mass > 0 ? f.mass : 10.0f);
-            auto* mr = go->add_component<engine::MeshRenderer>();
-            mr->mesh = furniture_render_mesh(f);
+            Prop_look look = prop_look(f);
+            GameObject* drawn_by = go;
+            if (look.scale != 1.0f) {
+                drawn_by = child(go, "mesh");
+                drawn_by->transform().set_local_scale(Vec3::one() * look.scale);
+            }
+            auto* mr = drawn_by->add_component<engine::MeshRenderer>();
+            mr->mesh = look.mesh;
+            mr->material.color = look.tint;
             ++out.props;
         } else {
             // Lamps, benches and trees are drawn by the furniture batch; here they only block.
