@@ -2,6 +2,9 @@
 // pieces, effect templates and the weapons under the right hand. The game components that
 // drive all this are wired in hero_wiring.cpp.
 #include <cmath>
+#include <map>
+#include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,30 @@ engine::MeshRenderer* part(GameObject* bone, const std::string& name, engine::Me
     return mr;
 }
 
+// Parts of the same shape share one mesh, so the renderer draws them together (one instanced
+// call per shape; colours stay per part). Boxes are all the unit box, sized by their object's
+// scale; round shapes are shared by their exact dimensions.
+engine::MeshPtr round_shape(char kind, float radius, float height, int segments) {
+    static std::map<std::tuple<char, float, float, int>, std::weak_ptr<engine::Mesh>> shared;
+    std::weak_ptr<engine::Mesh>& slot = shared[{kind, radius, height, segments}];
+    if (engine::MeshPtr m = slot.lock()) return m;
+    engine::MeshPtr m = kind == 'c'   ? engine::meshes::capsule(radius, height, segments)
+                        : kind == 'y' ? engine::meshes::cylinder(radius, height, segments)
+                                      : engine::meshes::sphere(radius, segments);
+    slot = m;
+    return m;
+}
+engine::MeshPtr capsule_mesh(float radius, float height, int segments) { return round_shape('c', radius, height, segments); }
+engine::MeshPtr cylinder_mesh(float radius, float height, int segments) { return round_shape('y', radius, height, segments); }
+engine::MeshPtr sphere_mesh(float radius, int segments) { return round_shape('s', radius, 0, segments); }
+
+engine::MeshRenderer* box_part(GameObject* bone, const std::string& name, Vec3 size, Vec3 local, Quat rot,
+                               Color colour) {
+    engine::MeshRenderer* mr = part(bone, name, engine::meshes::unit_box(), local, rot, colour);
+    mr->transform().set_local_scale(size);
+    return mr;
+}
+
 // A capsule from a bone's joint to its child's joint (the limb between them).
 engine::MeshRenderer* limb(engine::HumanoidSkeleton& sk, HumanBone from, HumanBone to, float radius,
                            Color colour, const std::string& texture = "") {
@@ -65,7 +92,7 @@ engine::MeshRenderer* limb(engine::HumanoidSkeleton& sk, HumanBone from, HumanBo
     const Vec3 d = b->local_position();
     const float len = d.magnitude();
     return part(a->game_object(), std::string(engine::human_bone_name(from)) + "_part",
-                engine::meshes::capsule(radius, len + radius * 1.2f, 12), d * 0.5f, from_to(Vec3::up(), d),
+                capsule_mesh(radius, len + radius * 1.2f, 12), d * 0.5f, from_to(Vec3::up(), d),
                 colour, texture);
 }
 
@@ -153,40 +180,40 @@ HeroObjects build_hero(Vec3 position, float yaw_degrees) {
                           outfit_pixels({0.1f, 0.3f, 0.15f, 1}, {0.15f, 0.6f, 0.3f, 1}, {0.9f, 0.9f, 0.9f, 1},
                                         {0.1f, 0.1f, 0.1f, 1}));
     const float torso_h = (sk->bone(HumanBone::Neck)->position() - sk->bone(HumanBone::Spine)->position()).magnitude();
-    auto* torso = part(bone(HumanBone::Spine), "Body", engine::meshes::capsule(0.17f, torso_h + 0.22f, 16),
+    auto* torso = part(bone(HumanBone::Spine), "Body", capsule_mesh(0.17f, torso_h + 0.22f, 16),
                        {0, torso_h * 0.5f, 0}, Quat::identity(), Color::white(), "outfit_classic");
     h.body_part = torso->game_object();
-    part(bone(HumanBone::Hips), "Pelvis", engine::meshes::box({0.32f, 0.16f, 0.2f}), {0, -0.02f, 0},
+    box_part(bone(HumanBone::Hips), "Pelvis", {0.32f, 0.16f, 0.2f}, {0, -0.02f, 0},
          Quat::identity(), legs);
-    part(bone(HumanBone::Head), "Head_part", engine::meshes::sphere(0.12f, 16), {0, 0.08f, 0.01f},
+    part(bone(HumanBone::Head), "Head_part", sphere_mesh(0.12f, 16), {0, 0.08f, 0.01f},
          Quat::identity(), skin);
-    part(bone(HumanBone::Head), "Hair", engine::meshes::sphere(0.125f, 12), {0, 0.12f, -0.015f},
+    part(bone(HumanBone::Head), "Hair", sphere_mesh(0.125f, 12), {0, 0.12f, -0.015f},
          Quat::identity(), {0.2f, 0.13f, 0.08f, 1});
-    part(bone(HumanBone::Neck), "Neck_part", engine::meshes::cylinder(0.05f, 0.12f, 10), {0, 0.05f, 0},
+    part(bone(HumanBone::Neck), "Neck_part", cylinder_mesh(0.05f, 0.12f, 10), {0, 0.05f, 0},
          Quat::identity(), skin);
     // A cape from the shoulders: the hero's silhouette from behind.
-    part(bone(HumanBone::Chest), "Cape", engine::meshes::box({0.42f, 0.75f, 0.02f}), {0, -0.12f, -0.15f},
+    box_part(bone(HumanBone::Chest), "Cape", {0.42f, 0.75f, 0.02f}, {0, -0.12f, -0.15f},
          Quat::euler(8, 0, 0), {0.75f, 0.08f, 0.1f, 1});
     limb(*sk, HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, 0.055f, suit);
     limb(*sk, HumanBone::RightUpperArm, HumanBone::RightLowerArm, 0.055f, suit);
     limb(*sk, HumanBone::LeftLowerArm, HumanBone::LeftHand, 0.045f, suit);
     limb(*sk, HumanBone::RightLowerArm, HumanBone::RightHand, 0.045f, suit);
-    part(bone(HumanBone::LeftHand), "LeftFist", engine::meshes::sphere(0.05f, 10), {0, -0.05f, 0},
+    part(bone(HumanBone::LeftHand), "LeftFist", sphere_mesh(0.05f, 10), {0, -0.05f, 0},
          Quat::identity(), skin);
-    part(bone(HumanBone::RightHand), "RightFist", engine::meshes::sphere(0.05f, 10), {0, -0.05f, 0},
+    part(bone(HumanBone::RightHand), "RightFist", sphere_mesh(0.05f, 10), {0, -0.05f, 0},
          Quat::identity(), skin);
     limb(*sk, HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg, 0.075f, legs);
     limb(*sk, HumanBone::RightUpperLeg, HumanBone::RightLowerLeg, 0.075f, legs);
     limb(*sk, HumanBone::LeftLowerLeg, HumanBone::LeftFoot, 0.06f, boots);
     limb(*sk, HumanBone::RightLowerLeg, HumanBone::RightFoot, 0.06f, boots);
-    part(bone(HumanBone::LeftFoot), "LeftBoot", engine::meshes::box({0.1f, 0.08f, 0.22f}), {0, -0.04f, 0.05f},
+    box_part(bone(HumanBone::LeftFoot), "LeftBoot", {0.1f, 0.08f, 0.22f}, {0, -0.04f, 0.05f},
          Quat::identity(), boots);
-    part(bone(HumanBone::RightFoot), "RightBoot", engine::meshes::box({0.1f, 0.08f, 0.22f}), {0, -0.04f, 0.05f},
+    box_part(bone(HumanBone::RightFoot), "RightBoot", {0.1f, 0.08f, 0.22f}, {0, -0.04f, 0.05f},
          Quat::identity(), boots);
 
     // Flight visual: a pack on the back with its own animator; hidden until the hero flies.
     h.jet_pack = child(bone(HumanBone::Chest), "jet_pack", {0, 0, -0.2f});
-    part(h.jet_pack, "Pack", engine::meshes::box({0.28f, 0.34f, 0.12f}), {}, Quat::identity(),
+    box_part(h.jet_pack, "Pack", {0.28f, 0.34f, 0.12f}, {}, Quat::identity(),
          {0.55f, 0.57f, 0.62f, 1});
     for (float x : {-0.09f, 0.09f}) {
         GameObject* nozzle = child(h.jet_pack, x < 0 ? "Nozzle_left" : "Nozzle_right", {x, -0.2f, -0.02f});
@@ -295,12 +322,12 @@ HeroObjects build_hero(Vec3 position, float yaw_degrees) {
         gun->transform().set_local_euler_angles({90, 0, 0});
         const Color metal{0.18f, 0.18f, 0.2f, 1};
         const float len = w.rifle ? (w.name == "Heavy_Rifle" ? 1.0f : 0.8f) : 0.22f;
-        part(gun, "Barrel", engine::meshes::box({0.05f, 0.07f, len}), {0, 0.03f, len * 0.5f - 0.05f},
+        box_part(gun, "Barrel", {0.05f, 0.07f, len}, {0, 0.03f, len * 0.5f - 0.05f},
              Quat::identity(), metal);
-        part(gun, "Grip", engine::meshes::box({0.04f, 0.12f, 0.05f}), {0, -0.04f, 0}, Quat::euler(-15, 0, 0),
+        box_part(gun, "Grip", {0.04f, 0.12f, 0.05f}, {0, -0.04f, 0}, Quat::euler(-15, 0, 0),
              {0.3f, 0.22f, 0.15f, 1});
         if (w.rifle)
-            part(gun, "Stock", engine::meshes::box({0.05f, 0.1f, 0.25f}), {0, 0.0f, -0.2f}, Quat::identity(),
+            box_part(gun, "Stock", {0.05f, 0.1f, 0.25f}, {0, 0.0f, -0.2f}, Quat::identity(),
                  {0.35f, 0.25f, 0.15f, 1});
         GameObject* muzzle = child(gun, "muzzleEffectPlace", {0, 0.03f, len - 0.05f});
         GameObject* effect = child(muzzle, "muzzle_Effect");
