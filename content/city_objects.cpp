@@ -1,6 +1,7 @@
 // The generated city turned into scene objects: walkable slabs and blockers as static colliders
 // that also feed the navigation bake, loose props with rigid bodies, the drawn city as static
 // batches, and the lane and sidewalk loops as path objects.
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -154,15 +155,26 @@ engine::MeshPtr to_engine_mesh(const cc::Mesh& m, const std::vector<std::size_t>
     return out;
 }
 
-// One renderer per material and 128 m cell, so the batches can be culled by the view.
+// One renderer per material and cell. Draw calls cost a phone far more than the few thousand
+// triangles of a city quarter, so the cells are large: a city of the usual size is one cell
+// (centred on the city, so it does not straddle the origin), and only larger ones split up for
+// the view to cull.
 void build_render_batches(GameObject* parent, const cc::CityLayout& L) {
-    constexpr float kCell = 128.0f;
-    for (const cc::MeshBatch& b : cc::build_city_meshes(L)) {
+    constexpr float kCell = 1024.0f;
+    const std::vector<cc::MeshBatch> batches = cc::build_city_meshes(L);
+    Vec3 lo{1e30f, 0, 1e30f}, hi{-1e30f, 0, -1e30f};
+    for (const cc::MeshBatch& b : batches)
+        for (const Vec3& p : b.mesh.positions) {
+            lo = {std::min(lo.x, p.x), 0, std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), 0, std::max(hi.z, p.z)};
+        }
+    const Vec3 centre = (lo + hi) * 0.5f;
+    for (const cc::MeshBatch& b : batches) {
         std::map<std::pair<int, int>, std::vector<std::size_t>> cells;
         const std::size_t n = b.mesh.triangle_count();
         for (std::size_t t = 0; t < n; ++t) {
-            const Vec3 c = (b.mesh.positions[t * 3] + b.mesh.positions[t * 3 + 1] + b.mesh.positions[t * 3 + 2]) / 3.0f;
-            cells[{static_cast<int>(std::floor(c.x / kCell)), static_cast<int>(std::floor(c.z / kCell))}].push_back(t);
+            const Vec3 c = (b.mesh.positions[t * 3] + b.mesh.positions[t * 3 + 1] + b.mesh.positions[t * 3 + 2]) / 3.0f - centre;
+            cells[{static_cast<int>(std::floor(c.x / kCell + 0.5f)), static_cast<int>(std::floor(c.z / kCell + 0.5f))}].push_back(t);
         }
         const std::string tex = material_texture(b.material, b.window_style, L);
         std::string base = cc::material_name(b.material);
