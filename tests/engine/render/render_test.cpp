@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
@@ -148,6 +149,111 @@ TEST_P(RenderScene, ScreenshotShowsBoxesPanelTextFillAndOnlyActiveButton) {
         EXPECT_TRUE(near(px.at(880, 100), {1, 1, 0, 1}));
         EXPECT_TRUE(near(px.at(1080, 100), sky));
     }
+}
+
+Pixels screenshot(Window& window, const char* name) {
+    Pixels px;
+    auto path = std::filesystem::temp_directory_path() / name;
+    if (!window.save_screenshot(path.string())) return px;
+    int n = 0;
+    unsigned char* data = stbi_load(path.string().c_str(), &px.w, &px.h, &n, 4);
+    if (data) px.rgba.assign(data, data + static_cast<std::size_t>(px.w) * px.h * 4);
+    stbi_image_free(data);
+    std::filesystem::remove(path);
+    return px;
+}
+
+// Renderers sharing a mesh draw in one instanced call, yet each keeps its own colour, also
+// when it changes after the first frame; the draw log accounts for every draw call.
+TEST_P(RenderScene, SharedMeshDrawsOnceWithEachRenderersOwnColourAndTheLogCountsEveryDraw) {
+    const bool gles = GetParam();
+    const bool required = std::getenv("NIMBUS_REQUIRE_DISPLAY") && std::string(std::getenv("NIMBUS_REQUIRE_DISPLAY")) == "1";
+    std::string error;
+    WindowConfig cfg;
+    cfg.gles = gles;
+    cfg.hidden = true;
+    std::unique_ptr<Window> window;
+    if (std::getenv("DISPLAY")) window = Window::open(cfg, &error);
+    else error = "DISPLAY is not set";
+    if (!window) {
+        if (required) FAIL() << "no display although one is required: " << error;
+        GTEST_SKIP() << "no display: " << error;
+    }
+    {
+        Engine eng;
+        render::install(eng, window.get());
+        GameObject* cam_go = GameObject::create("Camera");
+        auto* cam = cam_go->add_component<Camera>();
+        cam->background = {0, 0, 0, 1};
+        cam_go->transform().set_position({0, 0, -10});
+        cam_go->transform().look_at({0, 0, 0});
+        auto* sun = GameObject::create("Sun")->add_component<Light>();
+        sun->transform().set_rotation(Quat::euler(0, 0, 0));  // straight along +z, onto the faces seen
+
+        auto box = [](Vec3 pos, MeshPtr mesh, Color c) {
+            GameObject* go = GameObject::create("Box");
+            go->transform().set_position(pos);
+            auto* mr = go->add_component<MeshRenderer>();
+            mr->mesh = std::move(mesh);
+            mr->material.color = c;
+            return mr;
+        };
+        // Three on one mesh (one call), one on a mesh of its own, two static ones merged.
+        const Color colours[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
+        MeshRenderer* shared[3];
+        for (int i = 0; i < 3; ++i) shared[i] = box({(i - 1) * 3.0f, 1.5f, 0}, meshes::unit_box(), colours[i]);
+        box({-3, -1.5f, 0}, meshes::box({1, 1, 1}), {1, 1, 1, 1});
+        GameObject* statics = GameObject::create("Statics");
+        for (float x : {1.5f, 4.5f}) {  // in one 64 m cell
+            MeshRenderer* mr = box({x, -1.5f, 0}, meshes::box({1, 1, 1}), {1, 1, 0, 1});
+            mr->transform().set_parent(&statics->transform());
+            mr->is_static = true;
+        }
+        ASSERT_EQ(render::static_batch(*statics), 1);
+
+        std::vector<render::detail::DrawRecord> log;
+        render::detail::set_draw_log(&log);
+        eng.run_frames(1);
+        render::detail::set_draw_log(nullptr);
+        const render::RenderStats stats = render::last_stats();
+        EXPECT_EQ(static_cast<int>(log.size()), stats.draw_calls);
+        int cells = 0;
+        std::vector<int> instanced;
+        for (const auto& d : log) {
+            if (d.kind == render::detail::DrawKind::StaticCell) ++cells;
+            if (d.kind == render::detail::DrawKind::Meshes) {
+                instanced.push_back(d.instances);
+                EXPECT_EQ(static_cast<int>(d.renderers.size()), d.instances);
+            }
+        }
+        std::sort(instanced.begin(), instanced.end());
+        EXPECT_EQ(cells, 1);
+        EXPECT_EQ(instanced, (std::vector<int>{1, 3}));
+        EXPECT_EQ(stats.draw_calls, 3);
+
+        auto centre_of = [&](MeshRenderer* r) {
+            Vec3 p = cam->world_to_screen_point(r->transform().position());
+            return std::pair<int, int>{static_cast<int>(p.x), static_cast<int>(p.y)};
+        };
+        auto dominant = [](Color c) { return c.r > 0.3f ? 0 : c.g > 0.3f ? 1 : c.b > 0.3f ? 2 : -1; };
+        Pixels px = screenshot(*window, gles ? "nimbus_instanced_es.png" : "nimbus_instanced_gl.png");
+        ASSERT_EQ(px.w, 1280);
+        for (int i = 0; i < 3; ++i) {
+            auto [x, y] = centre_of(shared[i]);
+            Color c = px.at(x, y);
+            EXPECT_EQ(dominant(c), i) << "box " << i << " shows " << c.r << " " << c.g << " " << c.b;
+        }
+        // A colour changed later shows on the next frame; the neighbours keep theirs.
+        shared[0]->material.color = {0, 0, 1, 1};
+        eng.run_frames(1);
+        px = screenshot(*window, gles ? "nimbus_instanced_es2.png" : "nimbus_instanced_gl2.png");
+        auto [x0, y0] = centre_of(shared[0]);
+        auto [x1, y1] = centre_of(shared[1]);
+        EXPECT_EQ(dominant(px.at(x0, y0)), 2);
+        EXPECT_EQ(dominant(px.at(x1, y1)), 1);
+        EXPECT_EQ(render::last_stats().draw_calls, 3);
+    }
+    render::clear_static_batches();
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RenderScene, ::testing::Values(false, true),
