@@ -956,8 +956,17 @@ void WorldImpl::write_back() {
             quarantine(*b);
             continue;
         }
-        Quat q = same_hemisphere(from_bt(w.getRotation()), t.rotation());
-        t.set_position_and_rotation(from_bt(w.getOrigin()) - q * b->com_offset, q);
+        if (const Transform* parent = t.parent()) {
+            // What set_position_and_rotation does, with the parent's rotation found once
+            // (ragdoll limbs sit deep below their character).
+            const Quat parent_rotation = parent->rotation();
+            Quat q = same_hemisphere(from_bt(w.getRotation()), parent_rotation * t.local_rotation());
+            t.set_local_position(parent->inverse_transform_point(from_bt(w.getOrigin()) - q * b->com_offset));
+            t.set_local_rotation((parent_rotation.inverse() * q).normalized());
+        } else {
+            Quat q = same_hemisphere(from_bt(w.getRotation()), t.rotation());
+            t.set_position_and_rotation(from_bt(w.getOrigin()) - q * b->com_offset, q);
+        }
         b->synced = Transform::current_stamp();
         for (ColliderState* s : b->triggers)
             if (s->in_world) {

@@ -279,8 +279,9 @@ int WorldImpl::overlap_sphere(Vec3 centre, float radius, std::uint32_t mask, Tri
     static thread_local std::vector<ColliderState*> found;
     found.clear();
     gather_overlaps(*this, *world_->getBroadphase(), to_bt(centre), radius, mask, triggers, found);
-    std::sort(found.begin(), found.end(),
-              [](const ColliderState* a, const ColliderState* b) { return a->serial < b->serial; });
+    if (found.size() > 1)
+        std::sort(found.begin(), found.end(),
+                  [](const ColliderState* a, const ColliderState* b) { return a->serial < b->serial; });
     for (ColliderState* s : found) out.push_back(s->owner);
     return static_cast<int>(out.size());
 }
