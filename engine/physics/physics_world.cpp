@@ -604,6 +604,11 @@ void WorldImpl::rebuild_body(BodyState& b) {
     } else {
         body.forceActivationState(ACTIVE_TAG);
         body.activate(true);
+        if (rb.internal_take_sleep_request()) {
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+            body.setActivationState(ISLAND_SLEEPING);
+        }
     }
     b.synced = Transform::current_stamp();
     update_body_groups(b);

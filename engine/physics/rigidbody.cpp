@@ -29,6 +29,7 @@ Rigidbody::Rigidbody(const Rigidbody& o)
       center_of_mass_(o.center_of_mass_),
       drag_(o.drag_),
       angular_drag_(o.angular_drag_),
+      sleep_requested_(o.sleep_requested_),
       state_(nullptr) {}
 
 Rigidbody::~Rigidbody() {
@@ -186,6 +187,10 @@ bool Rigidbody::is_sleeping() const {
     return b && b->getActivationState() == ISLAND_SLEEPING;
 }
 void Rigidbody::sleep() {
+    if (!state_ || !state_->body) {
+        sleep_requested_ = !is_kinematic_;
+        return;
+    }
     if (btRigidBody* b = live(state_); b && !is_kinematic_) {
         b->setLinearVelocity(btVector3(0, 0, 0));
         b->setAngularVelocity(btVector3(0, 0, 0));
@@ -193,6 +198,7 @@ void Rigidbody::sleep() {
     }
 }
 void Rigidbody::wake_up() {
+    sleep_requested_ = false;
     if (btRigidBody* b = live(state_); b && !is_kinematic_) b->activate(true);
 }
 bool Rigidbody::is_quarantined() const { return state_ && state_->quarantined; }

@@ -104,6 +104,10 @@ public:
                              ForceMode mode = ForceMode::Impulse);
 
     bool is_sleeping() const;
+    // Before the body is in the world (an object still being built, or not yet enabled) the
+    // request is kept: the body enters the world asleep, where it stays until something
+    // touches or pushes it. Props placed at rest use this to skip the settling every new body
+    // goes through. wake_up() before that cancels the request.
     void sleep();
     void wake_up();
 
@@ -117,6 +121,11 @@ public:
     // Engine-internal.
     physics::detail::BodyState* physics_state() const { return state_; }
     void internal_set_state(physics::detail::BodyState* s) { state_ = s; }
+    bool internal_take_sleep_request() {
+        bool r = sleep_requested_;
+        sleep_requested_ = false;
+        return r;
+    }
 
 private:
     void changed();
@@ -127,6 +136,7 @@ private:
     Vec3 center_of_mass_;
     float drag_ = 0.0f;
     float angular_drag_ = 0.05f;
+    bool sleep_requested_ = false;  // sleep() before the body was built
     physics::detail::BodyState* state_ = nullptr;  // owned by the world; never copied
 };
 

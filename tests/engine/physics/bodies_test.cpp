@@ -209,6 +209,30 @@ TEST_F(PhysicsTest, WhatHangsBelowAFallingBodyIsFoundWhereItWasCarried) {
     EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
 }
 
+// A prop told to sleep while it is still being set up enters the world asleep, stays put
+// without settling, and wakes when something lands on it; wake_up() before then cancels.
+TEST_F(PhysicsTest, SleepAskedBeforeTheBodyExistsStartsItAsleep) {
+    ground();
+    GameObject* crate = box("crate", {0, 0.5f, 0}, {1, 1, 1});
+    Rigidbody* rb = body(crate);
+    rb->sleep();
+    GameObject* hovering = box("hovering", {5, 3, 0}, {1, 1, 1});
+    Rigidbody* hb = body(hovering);
+    hb->sleep();
+    hb->wake_up();
+    step(1);
+    EXPECT_TRUE(rb->is_sleeping());
+    EXPECT_FALSE(hb->is_sleeping());
+    step(20);
+    EXPECT_TRUE(rb->is_sleeping());
+    EXPECT_EQ(crate->transform().position().y, 0.5f);
+    EXPECT_LT(hovering->transform().position().y, 2.5f);  // it fell
+    GameObject* ball = sphere("ball", {0, 3, 0}, 0.3f);
+    body(ball);
+    step(40);
+    EXPECT_FALSE(rb->is_sleeping());
+}
+
 TEST_F(PhysicsTest, KinematicMovePositionPushesDynamicBodies) {
     ground();
     GameObject* pusher = box("pusher", {0, 0.5f, 0}, {1, 1, 1});
