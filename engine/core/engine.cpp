@@ -147,27 +147,37 @@ void Engine::update_activation(GameObject& go, bool active) {
     go.active_in_hierarchy_ = active;
     Ref<GameObject> self(&go);
     if (active) {
-        // Awake and on_enable per component, in order; then the children.
-        for (std::size_t i = 0; i < go.components_.size(); ++i) {
-            Component& c = *go.components_[i];
-            if (!go.active_in_hierarchy_) break;
-            if (c.destroyed_) continue;
-            if (!c.awoken_) {
-                c.awoken_ = true;
-                c.awake();
-                if (!self || !go.active_in_hierarchy_) return;
+        // The whole subtree that becomes active is marked first, so that a hook finds the
+        // object's children active (a rig's awake looks up the camera among them). Then each
+        // object in depth-first order gets awake and on_enable per component. A hook may
+        // deactivate, destroy or activate anything; objects no longer active are skipped.
+        std::vector<Ref<GameObject>> order;
+        const auto mark = [&order](GameObject& g, const auto& self_ref) -> void {
+            order.emplace_back(&g);
+            for (Transform* t : g.transform_.children()) {
+                GameObject& c = *t->game_object();
+                if (c.is_template_ || c.destroy_pending_ || !c.active_self_ || c.active_in_hierarchy_)
+                    continue;
+                c.active_in_hierarchy_ = true;
+                self_ref(c, self_ref);
             }
-            if (c.enabled() && !c.live_) go_live(c);
-            if (!self) return;
-        }
-        if (!go.active_in_hierarchy_) return;
-        std::vector<Ref<GameObject>> kids;
-        for (Transform* t : go.transform_.children()) kids.emplace_back(t->game_object());
-        for (auto& k : kids) {
-            if (!self || !go.active_in_hierarchy_) return;
-            if (GameObject* c = k.get())
-                if (c->transform_.parent() == &go.transform_)
-                    update_activation(*c, c->active_self_);
+        };
+        mark(go, mark);
+        for (Ref<GameObject>& r : order) {
+            GameObject* g = r.get();
+            if (!g || !g->active_in_hierarchy_) continue;
+            for (std::size_t i = 0; i < g->components_.size(); ++i) {
+                Component& c = *g->components_[i];
+                if (!g->active_in_hierarchy_) break;
+                if (c.destroyed_) continue;
+                if (!c.awoken_) {
+                    c.awoken_ = true;
+                    c.awake();
+                    if (!r || !g->active_in_hierarchy_) break;
+                }
+                if (c.enabled() && !c.live_) go_live(c);
+                if (!r) break;
+            }
         }
     } else {
         for (std::size_t i = 0; i < go.components_.size(); ++i) {

@@ -17,6 +17,22 @@ public:
 };
 NIMBUS_REGISTER(Armoury) { t.field("entries", &Armoury::entries); }
 
+// Looks up a probe among its children when it wakes (as a camera rig finds its camera), and
+// may switch one child off right there.
+class ChildFinder : public Behaviour {
+    NIMBUS_COMPONENT(ChildFinder, Behaviour)
+public:
+    Probe* found = nullptr;
+    bool child_active_at_awake = false;
+    Ref<GameObject> hide_in_awake;
+    void awake() override {
+        found = get_component_in_children<Probe>();
+        if (Transform* t = transform().child(0)) child_active_at_awake = t->game_object()->active_in_hierarchy();
+        if (GameObject* h = hide_in_awake.get()) h->set_active(false);
+    }
+};
+NIMBUS_REGISTER(ChildFinder) {}
+
 class LifecycleTest : public CoreTest {
 protected:
     // Builds a scene with `fn` and makes it active (hooks run as for a loaded scene).
@@ -62,6 +78,44 @@ TEST_F(LifecycleTest, SceneObjectsGetAwakeAndEnablePerObjectThenStartBeforeFirst
     EXPECT_EQ(trace.joined(), "off.awake off.enable");
     frames(1);
     EXPECT_EQ(trace.joined(), "off.awake off.enable off.start");
+}
+
+// Activation marks the whole subtree active before any hook runs, so a parent's awake finds
+// its children, as the camera rig relies on; a child switched off in that awake gets no hooks.
+TEST_F(LifecycleTest, AHookSeesTheChildrenActivatedWithIt) {
+    ChildFinder* at_load = nullptr;
+    ChildFinder* later = nullptr;
+    GameObject* group = nullptr;
+    build([&] {
+        GameObject* rig = GameObject::create("rig");
+        GameObject* pivot = GameObject::create("pivot");
+        pivot->transform().set_parent(&rig->transform());
+        GameObject* cam = GameObject::create("cam");
+        cam->transform().set_parent(&pivot->transform());
+        probe("cam", cam);
+        at_load = rig->add_component<ChildFinder>();
+
+        group = GameObject::create("group");
+        group->set_active(false);
+        GameObject* shown = GameObject::create("shown");
+        shown->transform().set_parent(&group->transform());
+        probe("shown", shown);
+        GameObject* hidden = GameObject::create("hidden");
+        hidden->transform().set_parent(&group->transform());
+        probe("hidden", hidden);
+        later = group->add_component<ChildFinder>();
+        later->hide_in_awake = hidden;
+    });
+    ASSERT_NE(at_load->found, nullptr);
+    EXPECT_EQ(at_load->found->label, "cam");
+    EXPECT_TRUE(at_load->child_active_at_awake);
+
+    trace.clear();
+    group->set_active(true);
+    ASSERT_NE(later->found, nullptr);
+    EXPECT_EQ(later->found->label, "shown");
+    EXPECT_EQ(trace.joined(), "shown.awake shown.enable") << "the hidden child never woke";
+    EXPECT_FALSE(GameObject::find("hidden"));
 }
 
 TEST_F(LifecycleTest, DeactivatingInsideStartStillCountsAsStarted) {
