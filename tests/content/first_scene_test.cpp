@@ -252,6 +252,10 @@ TEST(FirstScene, FlyingWithRunHeldGoes24MetresASecondTowardTheAimPoint) {
     const float seconds = static_cast<float>(engine::time::game_time() - t0);
     EXPECT_NEAR(moved.magnitude() / seconds, 24.0f, 1.0f);
     EXPECT_GT(engine::dot(moved.normalized(), (aim - p0).normalized()), 0.98f);
+    // The rig found its pivot, so the tilt (27 degrees up after 0.3 s) raised the view and the
+    // flight climbs with it.
+    EXPECT_GT(c->main_cam->transform().forward().y, 0.4f);
+    EXPECT_GT(moved.normalized().y, 0.3f);
 }
 
 TEST(FirstScene, FirstStartWritesARecordPerWeaponAndTheSecondLoadsThem) {
