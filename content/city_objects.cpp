@@ -267,6 +267,9 @@ CityObjects build_city(const cc::CityLayout& L) {
             go->set_tag(tags::props);
             auto* rb = go->add_component<engine::Rigidbody>();
             rb->set_mass(f.mass > 0 ? f.mass : 10.0f);
+            // Placed at rest: asleep from the start, so the city's hundreds of props do not
+            // spend their first two seconds settling; a touch or a push wakes each one.
+            rb->sleep();
             Prop_look look = prop_look(f);
             GameObject* drawn_by = go;
             if (look.scale != 1.0f) {
