@@ -740,7 +740,9 @@ struct Generator {
         Atmosphere& a = L.atmosphere;
         a.sky_zenith = {0.32f, 0.52f, 0.82f, 1};
         a.sky_horizon = {0.72f, 0.80f, 0.88f, 1};
-        a.fog = {0.70f, 0.76f, 0.82f, 1};
+        // The sky is the camera's clear colour: fog of the same colour lets the far city
+        // melt into it, and lets the renderer skip what lies wholly beyond the fog's end.
+        a.fog = a.sky_horizon;
         a.fog_start = 120.0f;
         a.fog_end = 420.0f;
         a.sun_direction = Vec3{-0.35f, -0.8f, 0.48f}.normalized();
