@@ -25,9 +25,11 @@ CameraRigObjects build_camera_rig(const HeroObjects& hero, const content::city::
     const engine::Transform& ht = hero.root->transform();
     const float yaw = ht.euler_angles().y;
 
+    // The root starts unturned: the rig reads the pivot's world rotation when it wakes and
+    // applies it as the pivot's local one, so a turned root would turn the view twice. The
+    // hero's heading goes in through m_LookAngle, which the first frame applies.
     r.root = GameObject::create("FreeLookCameraRig");
     r.root->transform().set_position(ht.position());
-    r.root->transform().set_euler_angles({0, yaw, 0});
 
     r.pivot = GameObject::create("camera_pivot");
     r.pivot->transform().set_parent(&r.root->transform(), false);

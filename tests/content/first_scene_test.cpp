@@ -48,6 +48,10 @@ TEST(FirstScene, LoadsAndTheHeroStandsOnTheGroundWithAValidReport) {
     EXPECT_NEAR(p.y, start.y, 0.1f);
     EXPECT_LT(std::hypot(p.x - start.x, p.z - start.z), 0.5f);
     EXPECT_TRUE(s.eng.active_scene().system<engine::NavMeshWorld>().is_baked());
+    // The view looks level the way the hero faces, from behind him.
+    const Vec3 look = c->main_cam->transform().forward();
+    EXPECT_GT(engine::dot(look, s.hero()->transform().forward()), 0.99f);
+    EXPECT_GT(engine::dot(p - c->main_cam->transform().position(), look), 2.0f);
 
     nlohmann::json state = engine::runtime::state_snapshot();
     ASSERT_TRUE(state["hero"].is_object()) << state.dump();
