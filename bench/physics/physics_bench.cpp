@@ -7,7 +7,9 @@
 // traffic disturb), the rest come to rest and sleep, as props do. awake:300 kicks every body
 // in turn, so nothing ever sleeps: the worst case. Both sides use the same Bullet paths: the
 // broadphase with bounds refreshed for awake objects only, and rays and sphere overlaps as
-// broadphase walks decided by the exact shape tests of shape_queries.h.
+// broadphase walks decided by the exact shape tests of shape_queries.h, and both read what a
+// game needs from the results (a ray's point, normal, distance and object; the objects a
+// sphere touches, collected).
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -135,6 +137,7 @@ struct RawWorld {
     btCollisionObject* add_static(btCollisionShape* s, btVector3 at, bool trigger) {
         auto o = std::make_unique<btCollisionObject>();
         o->setCollisionShape(s);
+        o->setUserPointer(o.get());  // stands for the game's own record of the object
         o->setWorldTransform(btTransform(btQuaternion::getIdentity(), at));
         if (trigger) o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
         o->forceActivationState(trigger ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
@@ -148,6 +151,7 @@ struct RawWorld {
         s->calculateLocalInertia(mass, inertia);
         auto b = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(mass, nullptr, s, inertia));
         b->setWorldTransform(t);
+        b->setUserPointer(b.get());
         b->setSleepingThresholds(0.2f, 0.2f);
         b->setDamping(0, 0.05f);
         world.addRigidBody(b.get());
@@ -223,35 +227,54 @@ struct RawWorld {
             return true;
         }
     };
+    // What a game reads from a hit: where, which way the surface faces, how far, and whose
+    // object it was (the user pointer a game keeps on its objects).
+    struct RayHit {
+        btVector3 point, normal;
+        btScalar distance = 0;
+        const void* owner = nullptr;
+    };
+    RayHit last_hit;
     bool ray(const btVector3& from, const btVector3& to) {
         ClosestRay cb;
         cb.from = from;
         cb.to = to;
         engine::physics::detail::prepare_ray(cb, from, to);
         world.getBroadphase()->rayTest(from, to, cb);
-        return cb.hit != nullptr;
+        if (!cb.hit) return false;
+        last_hit.point = from.lerp(to, cb.fraction);
+        last_hit.normal = cb.normal.length2() > 0 ? cb.normal.normalized() : cb.normal;
+        last_hit.distance = cb.fraction * (to - from).length();
+        last_hit.owner = cb.hit->getUserPointer();
+        benchmark::DoNotOptimize(last_hit);
+        return true;
     }
 
-    // Objects touching a sphere: broadphase candidates, then the exact test.
+    // Objects touching a sphere: broadphase candidates, then the exact test; a game collects
+    // whose objects they are.
     struct SphereHits : btBroadphaseAabbCallback {
         btVector3 centre;
         btScalar radius = 2.0f;
-        int hits = 0;
+        std::vector<const void*>* found = nullptr;
         bool process(const btBroadphaseProxy* proxy) override {
             auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            hits += engine::physics::detail::sphere_touches(*o->getCollisionShape(), o->getWorldTransform(),
-                                                            centre, radius);
+            if (engine::physics::detail::sphere_touches(*o->getCollisionShape(), o->getWorldTransform(),
+                                                        centre, radius))
+                found->push_back(o->getUserPointer());
             return true;
         }
     };
+    std::vector<const void*> found;
     int overlap(const btVector3& centre, btScalar radius) {
+        found.clear();
         SphereHits cb;
         cb.centre = centre;
         cb.radius = radius;
+        cb.found = &found;
         btVector3 min, max;
         engine::physics::detail::sphere_query_box(centre, radius, min, max);
         world.getBroadphase()->aabbTest(min, max, cb);
-        return cb.hits;
+        return static_cast<int>(found.size());
     }
 
     void queries(int n, long long& sink) {
