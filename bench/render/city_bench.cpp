@@ -20,6 +20,7 @@
 #include "engine/math/random.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "bench_window.h"
 #include "engine/runtime/service_overlays.h"
 #include "engine/storage/data_folder.h"
 
@@ -68,15 +69,8 @@ void print_breakdown(const std::vector<render::detail::DrawRecord>& log) {
 
 void BM_CityStartView(benchmark::State& state) {
     const bool gles = state.range(0) != 0;
-    WindowConfig cfg;
-    cfg.gles = gles;
-    cfg.hidden = true;
-    std::string err;
-    std::unique_ptr<Window> window = std::getenv("DISPLAY") ? Window::open(cfg, &err) : nullptr;
-    if (!window) {
-        state.SkipWithError(("no display: " + err).c_str());
-        return;
-    }
+    std::unique_ptr<Window> window = benchwindow::open(gles, state);
+    if (!window) return;
     const render::Environment saved = render::environment();
     const std::string folder = "nimbus-bench-city";
     {

@@ -14,6 +14,7 @@
 #include "engine/core/game_object.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
+#include "bench_window.h"
 
 using namespace engine;
 
@@ -140,15 +141,8 @@ void BM_Render5000(benchmark::State& state) {
     const bool street = state.range(0) != 0;
     const bool gles = state.range(1) != 0;
     const bool batch = state.range(2) != 0;
-    WindowConfig cfg;
-    cfg.gles = gles;
-    cfg.hidden = true;
-    std::string err;
-    std::unique_ptr<Window> window = std::getenv("DISPLAY") ? Window::open(cfg, &err) : nullptr;
-    if (!window) {
-        state.SkipWithError(("no display: " + err).c_str());
-        return;
-    }
+    std::unique_ptr<Window> window = benchwindow::open(gles, state);
+    if (!window) return;
     const render::Environment saved = render::environment();
     {
         Engine eng;

@@ -43,22 +43,31 @@ GameObject* widget(const char* name, Transform* parent, Vec2 pos, Vec2 size) {
     return go;
 }
 
-class RenderScene : public ::testing::TestWithParam<bool> {};
-
-TEST_P(RenderScene, ScreenshotShowsBoxesPanelTextFillAndOnlyActiveButton) {
-    const bool gles = GetParam();
-    const bool required = std::getenv("NIMBUS_REQUIRE_DISPLAY") && std::string(std::getenv("NIMBUS_REQUIRE_DISPLAY")) == "1";
-    std::string error;
-    WindowConfig cfg;
-    cfg.gles = gles;
-    cfg.hidden = true;
-    std::unique_ptr<Window> window;
-    if (std::getenv("DISPLAY")) window = Window::open(cfg, &error);
-    else error = "DISPLAY is not set";
-    if (!window) {
+// Parameter: the ES 3.0 path (else GL 3.3).
+class RenderScene : public ::testing::TestWithParam<bool> {
+protected:
+    // A hidden 1280 x 720 window, or none: the test is then skipped, or failed when the run
+    // requires a display (NIMBUS_REQUIRE_DISPLAY=1).
+    void open_window(bool gles, std::unique_ptr<Window>& window) {
+        const char* req = std::getenv("NIMBUS_REQUIRE_DISPLAY");
+        const bool required = req && std::string(req) == "1";
+        std::string error;
+        WindowConfig cfg;
+        cfg.gles = gles;
+        cfg.hidden = true;
+        if (std::getenv("DISPLAY")) window = Window::open(cfg, &error);
+        else error = "DISPLAY is not set";
+        if (window) return;
         if (required) FAIL() << "no display although one is required: " << error;
         GTEST_SKIP() << "no display: " << error;
     }
+};
+
+TEST_P(RenderScene, ScreenshotShowsBoxesPanelTextFillAndOnlyActiveButton) {
+    const bool gles = GetParam();
+    std::unique_ptr<Window> window;
+    open_window(gles, window);
+    if (!window) return;
     ASSERT_EQ(window->width(), 1280);
     ASSERT_EQ(window->height(), 720);
     {
@@ -167,18 +176,9 @@ Pixels screenshot(Window& window, const char* name) {
 // when it changes after the first frame; the draw log accounts for every draw call.
 TEST_P(RenderScene, SharedMeshDrawsOnceWithEachRenderersOwnColourAndTheLogCountsEveryDraw) {
     const bool gles = GetParam();
-    const bool required = std::getenv("NIMBUS_REQUIRE_DISPLAY") && std::string(std::getenv("NIMBUS_REQUIRE_DISPLAY")) == "1";
-    std::string error;
-    WindowConfig cfg;
-    cfg.gles = gles;
-    cfg.hidden = true;
     std::unique_ptr<Window> window;
-    if (std::getenv("DISPLAY")) window = Window::open(cfg, &error);
-    else error = "DISPLAY is not set";
-    if (!window) {
-        if (required) FAIL() << "no display although one is required: " << error;
-        GTEST_SKIP() << "no display: " << error;
-    }
+    open_window(gles, window);
+    if (!window) return;
     {
         Engine eng;
         render::install(eng, window.get());
