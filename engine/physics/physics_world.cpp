@@ -141,7 +141,9 @@ ColliderState* WorldImpl::collider_of(const btCollisionObject* o, int child_inde
     if (o->getUserIndex() == kColliderObject) return static_cast<ColliderState*>(o->getUserPointer());
     if (o->getUserIndex() == kBodyObject) {
         auto* b = static_cast<BodyState*>(o->getUserPointer());
-        if (!b->compound) return nullptr;
+        // A body of one collider on its own object holds that collider's shape itself; a
+        // body without colliders holds an empty shape with no record.
+        if (!b->compound) return collider_of_shape(o->getCollisionShape());
         if (child_index >= 0 && child_index < b->compound->getNumChildShapes())
             return collider_of_shape(b->compound->getChildShape(child_index));
         if (b->compound->getNumChildShapes() == 1)
@@ -380,13 +382,18 @@ btTransform WorldImpl::body_pose_from_transform(const BodyState& b) const {
     return btTransform(to_bt(q), to_bt(p));
 }
 
+static Vec3 collider_centre(const Collider& c) {
+    switch (c.shape_kind()) {
+    case ColliderShape::Box: return static_cast<const BoxCollider&>(c).center();
+    case ColliderShape::Sphere: return static_cast<const SphereCollider&>(c).center();
+    case ColliderShape::Capsule: return static_cast<const CapsuleCollider&>(c).center();
+    default: return {};
+    }
+}
+
 static btTransform collider_pose_from_transform(const Collider& c) {
     const Transform& t = c.transform();
-    Vec3 centre;
-    if (auto* b = dynamic_cast<const BoxCollider*>(&c)) centre = b->center();
-    else if (auto* sp = dynamic_cast<const SphereCollider*>(&c)) centre = sp->center();
-    else if (auto* ca = dynamic_cast<const CapsuleCollider*>(&c)) centre = ca->center();
-    return btTransform(to_bt(t.rotation()), to_bt(t.transform_point(centre)));
+    return btTransform(to_bt(t.rotation()), to_bt(t.transform_point(collider_centre(c))));
 }
 
 btTransform WorldImpl::collider_world(const ColliderState& s) const {
@@ -543,8 +550,22 @@ void WorldImpl::rebuild_body(BodyState& b) {
               [](const ColliderState* x, const ColliderState* y) { return x->serial < y->serial; });
     std::unique_ptr<btCompoundShape> old = std::move(b.compound);
     int children = 0;
-    for (ColliderState* s : b.solids) children += s->shape ? 1 : 0;
-    if (children > 0) {
+    ColliderState* only = nullptr;
+    for (ColliderState* s : b.solids)
+        if (s->shape) {
+            ++children;
+            only = s;
+        }
+    // One collider on the body's own object, centred where the body's centre of mass is: the
+    // body holds the collider's shape itself (its pose is the body's), which spares Bullet the
+    // compound's per-pair child walk. A second collider, a centre or a centre of mass brings
+    // the compound back at the rebuild these changes cause.
+    const bool direct = children == 1 && only->transform == b.transform &&
+                        collider_centre(*only->owner).exactly(Vec3{}) && b.com_offset.exactly(Vec3{});
+    if (direct) {
+        only->local = btTransform::getIdentity();
+        only->synced = Transform::current_stamp();
+    } else if (children > 0) {
         b.compound = std::make_unique<btCompoundShape>(true, children);
         for (ColliderState* s : b.solids) {
             if (!s->shape) continue;
@@ -554,14 +575,24 @@ void WorldImpl::rebuild_body(BodyState& b) {
         }
     }
     if (!b.empty) b.empty = std::make_unique<btEmptyShape>();
-    btCollisionShape* shape = b.compound ? static_cast<btCollisionShape*>(b.compound.get())
-                                         : static_cast<btCollisionShape*>(b.empty.get());
+    btCollisionShape* shape = direct       ? only->shape.get()
+                              : b.compound ? static_cast<btCollisionShape*>(b.compound.get())
+                                           : static_cast<btCollisionShape*>(b.empty.get());
     b.kinematic = rb.is_kinematic();
     float mass = b.kinematic ? 0.0f : rb.mass();
     btVector3 inertia(0, 0, 0);
     if (!b.kinematic) {
-        if (b.compound) b.compound->calculateLocalInertia(mass, inertia);
-        else inertia = btVector3(0.1f, 0.1f, 0.1f) * mass;
+        if (direct) {
+            // The inertia the one-child compound would give (its bounding box's), so a body
+            // turns the same whichever way it is held.
+            btCompoundShape one(false, 1);
+            one.addChildShape(btTransform::getIdentity(), shape);
+            one.calculateLocalInertia(mass, inertia);
+        } else if (b.compound) {
+            b.compound->calculateLocalInertia(mass, inertia);
+        } else {
+            inertia = btVector3(0.1f, 0.1f, 0.1f) * mass;
+        }
     }
     if (!b.body) {
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
@@ -827,6 +858,11 @@ void WorldImpl::sync(bool fixed_step, float dt) {
                 continue;
             }
             s->local = local;
+            if (!b->compound) {
+                // Held directly only while on the body's own object: build the compound.
+                body_changed(*b);
+                continue;
+            }
             for (int i = 0; i < b->compound->getNumChildShapes(); ++i)
                 if (b->compound->getChildShape(i) == s->shape.get()) {
                     b->compound->updateChildTransform(i, local, false);

@@ -124,6 +124,9 @@ struct RayGather : btBroadphaseRayCallback {
             }
         } else if (o->getUserIndex() == kColliderObject) {
             consider(static_cast<ColliderState*>(o->getUserPointer()), *shape, o->getWorldTransform(), o);
+        } else if (ColliderState* s = WorldImpl::collider_of_shape(shape)) {
+            // A body holding its one collider's shape (an empty shape has no record).
+            consider(s, *shape, o->getWorldTransform(), o);
         }
         return true;
     }
@@ -139,8 +142,8 @@ void fill_hit(RaycastHit& out, ColliderState* s, const btVector3& from, const bt
 }
 
 // Broadphase candidates of a sphere query, decided by the exact tests of sphere_overlap.h.
-// Each collider is one leaf (a body's compound child, or its own object), so none is found
-// twice.
+// Each collider is one leaf (a body's compound child, the shape a body holds, or its own
+// object), so none is found twice.
 struct OverlapGather : btBroadphaseAabbCallback {
     const WorldImpl* world = nullptr;
     std::uint32_t mask = layers::kAll;
@@ -170,10 +173,13 @@ struct OverlapGather : btBroadphaseAabbCallback {
             }
             return true;
         }
-        if (o->getUserIndex() != kColliderObject) return true;  // a body without colliders
-        // The object's layer and trigger flag passed object_may_match: that is accept().
-        if (sphere_touches(*shape, o->getWorldTransform(), centre, radius))
-            found->push_back(static_cast<ColliderState*>(o->getUserPointer()));
+        // A collider's own object, or a body holding its one collider's shape (a body without
+        // colliders holds an empty shape with no record). The object's layer and trigger flag
+        // passed object_may_match: that is accept().
+        ColliderState* s = o->getUserIndex() == kColliderObject
+                               ? static_cast<ColliderState*>(o->getUserPointer())
+                               : WorldImpl::collider_of_shape(shape);
+        if (s && sphere_touches(*shape, o->getWorldTransform(), centre, radius)) found->push_back(s);
         return true;
     }
 };
