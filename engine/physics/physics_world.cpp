@@ -130,13 +130,6 @@ ColliderState* WorldImpl::collider_of_shape(const btCollisionShape* s) {
     return s ? static_cast<ColliderState*>(s->getUserPointer()) : nullptr;
 }
 
-BodyState* WorldImpl::body_of(const btCollisionObject* o) {
-    if (o->getUserIndex() == kBodyObject) return static_cast<BodyState*>(o->getUserPointer());
-    if (o->getUserIndex() == kColliderObject)
-        return static_cast<ColliderState*>(o->getUserPointer())->body;
-    return nullptr;
-}
-
 ColliderState* WorldImpl::collider_of(const btCollisionObject* o, int child_index) {
     if (o->getUserIndex() == kColliderObject) return static_cast<ColliderState*>(o->getUserPointer());
     if (o->getUserIndex() == kBodyObject) {
@@ -150,29 +143,6 @@ ColliderState* WorldImpl::collider_of(const btCollisionObject* o, int child_inde
             return collider_of_shape(b->compound->getChildShape(0));
     }
     return nullptr;
-}
-
-bool WorldImpl::has_body(const btCollisionObject* o) const { return body_of(o) != nullptr; }
-
-bool WorldImpl::is_dynamic(const btCollisionObject* o) const {
-    if (o->getUserIndex() != kBodyObject) return false;
-    auto* b = static_cast<const BodyState*>(o->getUserPointer());
-    return !b->kinematic && !b->quarantined;
-}
-
-bool WorldImpl::is_trigger_object(const btCollisionObject* o) const {
-    return o->getUserIndex() == kColliderObject && (o->getUserIndex3() & kTriggerFlag) != 0;
-}
-
-bool WorldImpl::same_body(const btCollisionObject* a, const btCollisionObject* b) const {
-    const BodyState* ba = body_of(a);
-    return ba && ba == body_of(b);
-}
-
-std::uint32_t WorldImpl::groups_of(const btCollisionObject* o) const {
-    // Kept on the object itself (queries and the dispatcher ask for every candidate); Bullet's
-    // default of -1 is every layer.
-    return static_cast<std::uint32_t>(o->getUserIndex2());
 }
 
 std::uint32_t WorldImpl::collides_of(const btCollisionObject* o) const {

@@ -241,4 +241,35 @@ private:
     float last_dt_ = 0.02f;
 };
 
+// Asked for every broadphase pair and query candidate: kept inline.
+inline BodyState* WorldImpl::body_of(const btCollisionObject* o) {
+    if (o->getUserIndex() == kBodyObject) return static_cast<BodyState*>(o->getUserPointer());
+    if (o->getUserIndex() == kColliderObject)
+        return static_cast<ColliderState*>(o->getUserPointer())->body;
+    return nullptr;
+}
+
+inline bool WorldImpl::has_body(const btCollisionObject* o) const { return body_of(o) != nullptr; }
+
+inline bool WorldImpl::is_dynamic(const btCollisionObject* o) const {
+    if (o->getUserIndex() != kBodyObject) return false;
+    auto* b = static_cast<const BodyState*>(o->getUserPointer());
+    return !b->kinematic && !b->quarantined;
+}
+
+inline bool WorldImpl::is_trigger_object(const btCollisionObject* o) const {
+    return o->getUserIndex() == kColliderObject && (o->getUserIndex3() & kTriggerFlag) != 0;
+}
+
+inline bool WorldImpl::same_body(const btCollisionObject* a, const btCollisionObject* b) const {
+    const BodyState* ba = body_of(a);
+    return ba && ba == body_of(b);
+}
+
+inline std::uint32_t WorldImpl::groups_of(const btCollisionObject* o) const {
+    // Kept on the object itself (queries and the dispatcher ask for every candidate); Bullet's
+    // default of -1 is every layer.
+    return static_cast<std::uint32_t>(o->getUserIndex2());
+}
+
 }  // namespace engine::physics::detail
