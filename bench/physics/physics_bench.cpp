@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -458,6 +459,17 @@ struct EngineWorld {
     }
 
     void step() { eng.frame(kStep); }
+
+    // Bodies Bullet sees as compounds (the rest hold their one collider's shape).
+    int compound_bodies() {
+        btDiscreteDynamicsWorld& w = eng.active_scene().system<PhysicsWorld>().bullet();
+        int n = 0;
+        for (int i = 0; i < w.getNumCollisionObjects(); ++i) {
+            const btCollisionObject* o = w.getCollisionObjectArray()[i];
+            n += btRigidBody::upcast(o) && o->getCollisionShape()->isCompound();
+        }
+        return n;
+    }
 };
 
 template <class World>
@@ -484,6 +496,7 @@ void run_busy_world(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sink);
     state.counters["awake_bodies"] = w.awake_bodies();
+    if constexpr (std::is_same_v<World, EngineWorld>) state.counters["compound_bodies"] = w.compound_bodies();
 }
 
 void BM_PhysicsStepRaw(benchmark::State& state) { run_busy_world<RawWorld>(state); }
