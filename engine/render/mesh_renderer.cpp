@@ -35,7 +35,7 @@ Bounds MeshRenderer::world_bounds() const {
     const Bounds& b = mesh->bounds();
     const Transform& tr = transform();
     render::Matrix4 m = render::Matrix4::trs(tr.position(), tr.rotation(), tr.lossy_scale());
-    Vec3 c = m.transform_point(b.center());
+    Vec3 c = m.multiply_point3x4(b.center());
     Vec3 e = b.extents();
     // Extents of the rotated box: sum of absolute column contributions.
     Vec3 r{std::fabs(m.at(0, 0)) * e.x + std::fabs(m.at(0, 1)) * e.y + std::fabs(m.at(0, 2)) * e.z,

@@ -459,7 +459,7 @@ private:
     // Same box as MeshRenderer::world_bounds, from the model matrix already at hand.
     static Bounds world_bounds(const Mesh& mesh, const Matrix4& m) {
         const Bounds& b = mesh.bounds();
-        Vec3 c = m.transform_point(b.center());
+        Vec3 c = m.multiply_point3x4(b.center());
         Vec3 e = b.extents();
         Vec3 r{std::fabs(m.m[0]) * e.x + std::fabs(m.m[4]) * e.y + std::fabs(m.m[8]) * e.z,
                std::fabs(m.m[1]) * e.x + std::fabs(m.m[5]) * e.y + std::fabs(m.m[9]) * e.z,

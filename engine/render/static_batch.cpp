@@ -72,7 +72,7 @@ int static_batch(GameObject& root) {
         if (!r->is_static || !r->mesh || r->batched() || !r->is_active_and_enabled()) continue;
         const Transform& tr = r->transform();
         Matrix4 m = Matrix4::trs(tr.position(), tr.rotation(), tr.lossy_scale());
-        Vec3 c = m.transform_point(r->mesh->bounds().center());
+        Vec3 c = m.multiply_point3x4(r->mesh->bounds().center());
         Key k{r->material.main_texture_name(), static_cast<int>(std::floor(c.x / kCell)),
               static_cast<int>(std::floor(c.z / kCell))};
         cells[k].push_back({r, m, r->world_bounds().extents().magnitude()});
@@ -90,8 +90,8 @@ int static_batch(GameObject& root) {
                 auto base = static_cast<std::uint32_t>(dst->vertices.size());
                 Color tint = it.renderer->material.color;
                 for (Vertex v : src.vertices) {
-                    v.position = it.m.transform_point(v.position);
-                    v.normal = it.m.transform_direction(v.normal).normalized();
+                    v.position = it.m.multiply_point3x4(v.position);
+                    v.normal = it.m.multiply_vector(v.normal).normalized();
                     v.color = {v.color.r * tint.r, v.color.g * tint.g, v.color.b * tint.b, v.color.a * tint.a};
                     dst->vertices.push_back(v);
                 }
