@@ -63,6 +63,8 @@ endfunction()
 function(nimbus_test name)
   cmake_parse_arguments(M "" "" "SOURCES;DEPS" ${ARGN})
   nimbus_executable(test_${name} SOURCES ${M_SOURCES} DEPS ${M_DEPS} GTest::gtest GTest::gtest_main)
+  # Shared test helpers: #include "support/...".
+  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
 endfunction()
 

@@ -1,13 +1,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/storage/data_folder.h"
 #include "engine/storage/settings.h"
+#include "support/temp_data_folder.h"
 
 namespace storagetest {
 
@@ -15,26 +14,19 @@ namespace storagetest {
 class DataFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "nimbus-storage-test-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        engine::storage::set_data_folder(folder_);
+        data_ = std::make_unique<testsupport::TempDataFolder>("storage-test");
+        ASSERT_TRUE(data_->ok());
+        folder_ = data_->path();
         engine::log::set_echo(false);
         engine::log::clear();
     }
-    void TearDown() override {
-        engine::storage::set_data_folder("");
-        std::error_code ec;
-        std::filesystem::permissions(folder_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(folder_, ec);
-    }
+    void TearDown() override { data_.reset(); }
     static int warnings() {
         int n = 0;
         for (const auto& l : engine::log::lines()) n += l.warning ? 1 : 0;
         return n;
     }
+    std::unique_ptr<testsupport::TempDataFolder> data_;
     std::string folder_;
 };
 

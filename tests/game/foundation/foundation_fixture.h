@@ -1,12 +1,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/storage/data_folder.h"
+#include "support/temp_data_folder.h"
 
 namespace foundationtest {
 
@@ -14,24 +13,19 @@ namespace foundationtest {
 class FreshInstall : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "nimbus-foundation-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        engine::storage::set_data_folder(folder_);
+        data_ = std::make_unique<testsupport::TempDataFolder>("foundation");
+        ASSERT_TRUE(data_->ok());
+        folder_ = data_->path();
         engine::log::set_echo(false);
         engine::log::clear();
     }
-    void TearDown() override {
-        engine::storage::set_data_folder("");
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
+    void TearDown() override { data_.reset(); }
     int warnings() const {
         int n = 0;
         for (const auto& l : engine::log::lines()) n += l.warning;
         return n;
     }
+    std::unique_ptr<testsupport::TempDataFolder> data_;
     std::string folder_;
 };
 
