@@ -111,7 +111,7 @@ ClipPtr reaction(const std::string& name, float seconds, std::initializer_list<C
 engine::ControllerPtr hero_controller() {
     static const engine::ControllerPtr c = [] {
         engine::ControllerBuilder b("Hero");
-        // Every parameter of the shared vocabulary, so any Part's writes land.
+        // Every parameter of the shared vocabulary, so whatever the game's components write lands.
         for (const char* p : {anim::Melee_attack, anim::Melee_Combo1, anim::Melee_Combo2, anim::Melee_Combo3,
                               anim::Melee_Combo4, anim::Have_Bullets, anim::Reloading, anim::has_gun,
                               anim::Equip_Pistols, anim::Equip_Rifles, anim::has_short_guns, anim::has_big_guns,
@@ -185,7 +185,7 @@ engine::ControllerPtr hero_controller() {
                                {HB::LeftUpperLeg, {15, 0, 0}}, {HB::RightUpperLeg, {20, 0, 0}}});
         base.state("Flying").blend_1d(anim::Forward, {{0, hover}, {2, fly_fast}});
 
-        // Reactions started by name by the combat Parts.
+        // Reactions the combat code starts by name.
         for (const char* r : {anim::Hit_Front_Weak, anim::Hit_Front_Medium, anim::Hit_Front_MidFront_Medium,
                               anim::Hit_High_Front_Right_Medium, anim::Hit_Hight_Left_Weak,
                               anim::Hit_Hight_Right_Weak, anim::Hit_HighUpper_Weak, anim::Hit_MidLeft_Weak,
