@@ -27,7 +27,7 @@ Runs Nimbus City in a window, or without one (--headless) for scripted runs and 
   --window WxH          window size in pixels (default: 1280x720)
   --fullscreen          fullscreen window
   --gles                use OpenGL ES 3.0 instead of OpenGL 3.3
-  --ads SPEC            settings for the local ad backend, passed through unchanged
+  --ads SETTINGS        settings for the local ad backend, e.g. fill=1,latency=0.5,length=5
   --help                show this text
 
 Exit status: 0 done, 1 the run failed, 2 a bad option or input file.
@@ -145,7 +145,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
                 o.height = static_cast<int>(h);
             }
         } else if (name == "--ads") {
-            if (take("a spec")) o.ads = value;
+            if (take("ad settings")) o.ads = value;
         } else {
             r.error = "unknown option '" + name + "'";
         }

@@ -24,7 +24,7 @@ struct Options {
     int width = 1280, height = 720;
     bool fullscreen = false;
     bool gles = false;         // OpenGL ES 3.0 context instead of desktop GL 3.3
-    std::string ads;           // passed through to the ad SDK backend
+    std::string ads;           // settings text for the local ad backend (checked at start)
 };
 
 struct ParseResult {

@@ -40,7 +40,6 @@ struct Hooks {
     std::vector<std::pair<int, AppEventObserver>> observers;
     int next_observer = 1;
     std::map<std::string, BenchScenario> benches;
-    std::string ads;
 };
 Hooks& hooks() {
     static Hooks h;
@@ -125,8 +124,6 @@ std::vector<std::string> bench_names() {
     return out;
 }
 
-const std::string& ads_spec() { return hooks().ads; }
-void set_ads_spec(std::string spec) { hooks().ads = std::move(spec); }
 
 std::string default_scene() { return scenes::has_scene("first") ? "first" : "demo"; }
 
@@ -381,7 +378,6 @@ int run(const Options& options) {
     p.scene = o.scene.empty() ? default_scene() : o.scene;
     if (!scenes::has_scene(p.scene)) return fail_options("no scene named \"" + p.scene + "\"");
 
-    set_ads_spec(o.ads);
     if (!o.ads.empty()) {
         services::AdSettings ad;
         std::string ad_error;

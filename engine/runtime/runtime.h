@@ -1,8 +1,7 @@
 #pragma once
 // The runners: the windowed player and the headless runner (the observation port), plus the
 // process-wide hooks they offer the game: the state snapshot that run reports carry, the app
-// lifecycle events (focus, background), named benchmark scenarios and the launch texts other
-// modules read (the ad SDK's spec).
+// lifecycle events (focus, background) and named benchmark scenarios.
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,10 +48,6 @@ void register_bench(const std::string& name, BenchScenario scenario);
 const BenchScenario* find_bench(const std::string& name);
 std::vector<std::string> bench_names();
 
-// The text of `--ads SPEC` (empty when not given); the services module reads it when it sets
-// up the ad SDK backend.
-const std::string& ads_spec();
-void set_ads_spec(std::string spec);
 
 // The engine's own demo scene, "demo": a ground, a few boxes, a camera tagged "MainCamera",
 // a sun and a button. Registered by run(); tests may call it directly. Idempotent.

@@ -513,10 +513,10 @@ LocalAdSdk& local_ads() {
 
 AdSdk& ads() { return local_ads(); }
 
-bool configure_ads(std::string_view spec) {
+bool configure_ads(std::string_view settings_text) {
     AdSettings s;
     std::string error;
-    bool ok = parse_ad_settings(spec, s, error);
+    bool ok = parse_ad_settings(settings_text, s, error);
     if (!ok) log::warning(local_ads().log_prefix() + error + "; using the defaults for it");
     local_ads().configure(s);
     return ok;

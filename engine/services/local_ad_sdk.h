@@ -184,6 +184,6 @@ private:
 LocalAdSdk& local_ads();
 // Applies the --ads option text to it. A bad text logs one warning and keeps the defaults
 // for the keys it could not read.
-bool configure_ads(std::string_view spec);
+bool configure_ads(std::string_view settings_text);
 
 }  // namespace engine::services

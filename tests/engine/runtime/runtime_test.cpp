@@ -359,8 +359,3 @@ TEST(AppEvents, ObserversRunInOrderAndCanLeaveWhileCalled) {
                                               "c:focus_gained"}));
 }
 
-TEST(LaunchTexts, AdsSpecPassesThrough) {
-    set_ads_spec("fill=0.8;latency=0.5");
-    EXPECT_EQ(ads_spec(), "fill=0.8;latency=0.5");
-    set_ads_spec("");
-}

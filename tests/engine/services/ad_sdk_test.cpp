@@ -42,10 +42,10 @@ protected:
     void listen(std::initializer_list<N> list) {
         for (N n : list) sdk.subscribe(n, AdHandler::member(&listener, &Listener::on));
     }
-    std::unique_ptr<LocalAdSdk> make(const char* spec) {
+    std::unique_ptr<LocalAdSdk> make(const char* settings_text) {
         AdSettings s;
         std::string err;
-        EXPECT_TRUE(parse_ad_settings(spec, s, err)) << err;
+        EXPECT_TRUE(parse_ad_settings(settings_text, s, err)) << err;
         auto p = std::make_unique<LocalAdSdk>(s);
         p->initialize(AdConfig{"key", true});
         return p;
