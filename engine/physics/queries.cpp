@@ -78,9 +78,48 @@ bool object_may_match(const WorldImpl& w, const btCollisionObject* o, std::uint3
     return (w.groups_of(o) & mask) != 0;
 }
 
+// Calls leaf(shape, pose, record) for each collider of a broadphase candidate that may meet
+// the mask: a body's compound children, the one collider's shape a body holds, or a collider's
+// own object. Each collider is one leaf, so none comes twice. The record is null where the
+// mask is known to take the leaf (every layer of the body is in it): the caller looks it up
+// with hit_record() only once the exact test passes, which most candidates do not.
+template <class Leaf>
+void for_each_leaf(const WorldImpl& w, const btCollisionObject* o, std::uint32_t mask,
+                   Triggers triggers, Leaf&& leaf) {
+    if (!object_may_match(w, o, mask, triggers)) return;
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (shape->isCompound()) {
+        const bool all_pass = (w.groups_of(o) & ~mask) == 0;
+        auto* compound = static_cast<const btCompoundShape*>(shape);
+        const int n = compound->getNumChildShapes();
+        for (int i = 0; i < n; ++i) {
+            const btCollisionShape* child = compound->getChildShape(i);
+            ColliderState* s = nullptr;
+            if (!all_pass) {
+                s = WorldImpl::collider_of_shape(child);
+                if (!accept(s, mask, triggers)) continue;
+            }
+            leaf(*child, o->getWorldTransform() * compound->getChildTransform(i), s);
+        }
+        return;
+    }
+    // A body without colliders holds an empty shape with no record.
+    ColliderState* s = o->getUserIndex() == kColliderObject
+                           ? static_cast<ColliderState*>(o->getUserPointer())
+                           : WorldImpl::collider_of_shape(shape);
+    if (s) leaf(*shape, o->getWorldTransform(), s);
+}
+
+// The record of a leaf whose exact test passed: the one given, or looked up from its shape;
+// null when the mask or the trigger flag refuses it.
+ColliderState* hit_record(ColliderState* s, const btCollisionShape& shape, std::uint32_t mask,
+                          Triggers triggers) {
+    if (!s) s = WorldImpl::collider_of_shape(&shape);
+    return accept(s, mask, triggers) ? s : nullptr;
+}
+
 // Broadphase candidates along a ray, decided by the exact tests of shape_queries.h (which
-// also leave out the collider the ray starts in). Each collider is one leaf, so it is hit at
-// most once.
+// also leave out the collider the ray starts in).
 struct RayGather : btBroadphaseRayCallback {
     const WorldImpl* world = nullptr;
     std::uint32_t mask = layers::kAll;
@@ -94,40 +133,17 @@ struct RayGather : btBroadphaseRayCallback {
     Hit best{nullptr, 1, {0, 0, 0}};
     std::vector<Hit>* all = nullptr;  // every hit, when set
 
-    // `s` null: look it up from the shape once hit (the mask is known to take it).
-    void consider(ColliderState* s, const btCollisionShape& shape, const btTransform& pose,
-                  const btCollisionObject* o) {
-        btScalar fraction = all ? btScalar(1) : best.fraction;
-        btVector3 normal;
-        if (!ray_touches(shape, pose, from, to, &fraction, &normal, o)) return;
-        if (!s) s = WorldImpl::collider_of_shape(&shape);
-        if (!accept(s, mask, triggers)) return;
-        if (all) all->push_back({s, fraction, normal});
-        else best = {s, fraction, normal};
-    }
     bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!object_may_match(*world, o, mask, triggers)) return true;
-        const btCollisionShape* shape = o->getCollisionShape();
-        if (shape->isCompound()) {
-            const bool all_pass = (world->groups_of(o) & ~mask) == 0;
-            auto* compound = static_cast<const btCompoundShape*>(shape);
-            const int n = compound->getNumChildShapes();
-            for (int i = 0; i < n; ++i) {
-                const btCollisionShape* child = compound->getChildShape(i);
-                ColliderState* s = nullptr;
-                if (!all_pass) {
-                    s = WorldImpl::collider_of_shape(child);
-                    if (!accept(s, mask, triggers)) continue;
-                }
-                consider(s, *child, o->getWorldTransform() * compound->getChildTransform(i), o);
-            }
-        } else if (o->getUserIndex() == kColliderObject) {
-            consider(static_cast<ColliderState*>(o->getUserPointer()), *shape, o->getWorldTransform(), o);
-        } else if (ColliderState* s = WorldImpl::collider_of_shape(shape)) {
-            // A body holding its one collider's shape (an empty shape has no record).
-            consider(s, *shape, o->getWorldTransform(), o);
-        }
+        for_each_leaf(*world, o, mask, triggers,
+                      [&](const btCollisionShape& shape, const btTransform& pose, ColliderState* s) {
+                          btScalar fraction = all ? btScalar(1) : best.fraction;
+                          btVector3 normal;
+                          if (!ray_touches(shape, pose, from, to, &fraction, &normal, o)) return;
+                          if (!(s = hit_record(s, shape, mask, triggers))) return;
+                          if (all) all->push_back({s, fraction, normal});
+                          else best = {s, fraction, normal};
+                      });
         return true;
     }
 };
@@ -141,9 +157,7 @@ void fill_hit(RaycastHit& out, ColliderState* s, const btVector3& from, const bt
     out.distance = fraction * length;
 }
 
-// Broadphase candidates of a sphere query, decided by the exact tests of sphere_overlap.h.
-// Each collider is one leaf (a body's compound child, the shape a body holds, or its own
-// object), so none is found twice.
+// Broadphase candidates of a sphere query, decided by the exact tests of shape_queries.h.
 struct OverlapGather : btBroadphaseAabbCallback {
     const WorldImpl* world = nullptr;
     std::uint32_t mask = layers::kAll;
@@ -154,32 +168,11 @@ struct OverlapGather : btBroadphaseAabbCallback {
 
     bool process(const btBroadphaseProxy* proxy) override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!object_may_match(*world, o, mask, triggers)) return true;
-        const btCollisionShape* shape = o->getCollisionShape();
-        if (shape->isCompound()) {
-            // A body's children are solids; when the mask takes all of the body's layers each
-            // child passes, and its record is only needed for a hit.
-            const bool all_pass = (world->groups_of(o) & ~mask) == 0;
-            auto* compound = static_cast<const btCompoundShape*>(shape);
-            const int n = compound->getNumChildShapes();
-            for (int i = 0; i < n; ++i) {
-                const btCollisionShape* child = compound->getChildShape(i);
-                if (!all_pass && !accept(WorldImpl::collider_of_shape(child), mask, triggers)) continue;
-                if (!sphere_touches(*child, o->getWorldTransform() * compound->getChildTransform(i),
-                                    centre, radius))
-                    continue;
-                ColliderState* s = WorldImpl::collider_of_shape(child);
-                if (accept(s, mask, triggers)) found->push_back(s);
-            }
-            return true;
-        }
-        // A collider's own object, or a body holding its one collider's shape (a body without
-        // colliders holds an empty shape with no record). The object's layer and trigger flag
-        // passed object_may_match: that is accept().
-        ColliderState* s = o->getUserIndex() == kColliderObject
-                               ? static_cast<ColliderState*>(o->getUserPointer())
-                               : WorldImpl::collider_of_shape(shape);
-        if (s && sphere_touches(*shape, o->getWorldTransform(), centre, radius)) found->push_back(s);
+        for_each_leaf(*world, o, mask, triggers,
+                      [&](const btCollisionShape& shape, const btTransform& pose, ColliderState* s) {
+                          if (!sphere_touches(shape, pose, centre, radius)) return;
+                          if ((s = hit_record(s, shape, mask, triggers))) found->push_back(s);
+                      });
         return true;
     }
 };
