@@ -264,32 +264,47 @@ AdViewId LocalAdSdk::create_banner(BannerSize size, BannerPosition position) {
     return v.b.id;
 }
 
-void LocalAdSdk::load_banner(AdViewId id) {
-    std::lock_guard lock(mutex_);
+LocalAdSdk::View* LocalAdSdk::find_view(AdViewId id, bool banner) {
     auto it = views_.find(id);
-    if (it == views_.end() || !it->second.banner || it->second.loading) return;
+    return it != views_.end() && it->second.banner == banner ? &it->second : nullptr;
+}
+
+const LocalAdSdk::View* LocalAdSdk::find_view(AdViewId id, bool banner) const {
+    auto it = views_.find(id);
+    return it != views_.end() && it->second.banner == banner ? &it->second : nullptr;
+}
+
+void LocalAdSdk::load_view(AdViewId id, bool banner) {
+    View* v = find_view(id, banner);
+    if (!v || v->loading) return;
+    const AdFormat format = banner ? AdFormat::Banner : AdFormat::Native;
     if (!initialized_) {
-        AdEvent e = event(AdNotification::BannerLoadFailed, AdFormat::Banner, id);
+        AdEvent e = event(banner ? AdNotification::BannerLoadFailed : AdNotification::NativeLoadFailed,
+                          format, id);
         e.error = kNotInitialised;
         post(std::move(e), true);
         return;
     }
-    it->second.loading = true;
-    add_timer(settings_.latency, kBannerLoadDone, AdFormat::Banner, id);
+    v->loading = true;
+    add_timer(settings_.latency, banner ? kBannerLoadDone : kNativeLoadDone, format, id);
+}
+
+void LocalAdSdk::load_banner(AdViewId id) {
+    std::lock_guard lock(mutex_);
+    load_view(id, true);
 }
 
 void LocalAdSdk::destroy_banner(AdViewId id) {
     std::lock_guard lock(mutex_);
-    auto it = views_.find(id);
-    if (it != views_.end() && it->second.banner) views_.erase(it);
+    if (find_view(id, true)) views_.erase(id);
 }
 
 void LocalAdSdk::click_banner(AdViewId id) {
     std::lock_guard lock(mutex_);
-    auto it = views_.find(id);
-    if (it == views_.end() || !it->second.banner || !it->second.b.loaded) return;
+    const View* v = find_view(id, true);
+    if (!v || !v->b.loaded) return;
     AdEvent e = event(AdNotification::BannerOpened, AdFormat::Banner, id);
-    e.view_text = describe_banner(it->second);
+    e.view_text = describe_banner(*v);
     post(std::move(e), true);
     add_timer(settings_.length, kBannerPageEnd, AdFormat::Banner, id);
 }
@@ -310,40 +325,27 @@ AdViewId LocalAdSdk::create_native(NativeAnchor anchor, float x, float y, float 
 
 void LocalAdSdk::set_native_background(AdViewId id, Color c) {
     std::lock_guard lock(mutex_);
-    auto it = views_.find(id);
-    if (it != views_.end() && !it->second.banner) it->second.n.background = c;
+    if (View* v = find_view(id, false)) v->n.background = c;
 }
 
 void LocalAdSdk::load_native(AdViewId id) {
     std::lock_guard lock(mutex_);
-    auto it = views_.find(id);
-    if (it == views_.end() || it->second.banner || it->second.loading) return;
-    if (!initialized_) {
-        AdEvent e = event(AdNotification::NativeLoadFailed, AdFormat::Native, id);
-        e.error = kNotInitialised;
-        post(std::move(e), true);
-        return;
-    }
-    it->second.loading = true;
-    add_timer(settings_.latency, kNativeLoadDone, AdFormat::Native, id);
+    load_view(id, false);
 }
 
 void LocalAdSdk::show_native(AdViewId id) {
     std::lock_guard lock(mutex_);
-    auto it = views_.find(id);
-    if (it != views_.end() && !it->second.banner) it->second.n.visible = true;
+    if (View* v = find_view(id, false)) v->n.visible = true;
 }
 
 void LocalAdSdk::hide_native(AdViewId id) {
     std::lock_guard lock(mutex_);
-    auto it = views_.find(id);
-    if (it != views_.end() && !it->second.banner) it->second.n.visible = false;
+    if (View* v = find_view(id, false)) v->n.visible = false;
 }
 
 void LocalAdSdk::destroy_native(AdViewId id) {
     std::lock_guard lock(mutex_);
-    auto it = views_.find(id);
-    if (it != views_.end() && !it->second.banner) views_.erase(it);
+    if (find_view(id, false)) views_.erase(id);
 }
 
 // --- subscriptions ---
@@ -412,9 +414,9 @@ std::vector<NativeViewState> LocalAdSdk::native_views() const {
 
 std::optional<NativeViewState> LocalAdSdk::native_view(AdViewId id) const {
     std::lock_guard lock(mutex_);
-    auto it = views_.find(id);
-    if (it == views_.end() || it->second.banner) return std::nullopt;
-    return it->second.n;
+    const View* v = find_view(id, false);
+    if (!v) return std::nullopt;
+    return v->n;
 }
 
 // --- the frame step ---

@@ -154,6 +154,11 @@ private:
     void log_line(std::string text);          // lock held
     void post(AdEvent e, bool scoped);        // lock held
     void add_timer(double delay, int kind, AdFormat f, AdViewId view);  // lock held
+    // The banner (banner true) or native view with this id, else null. Lock held.
+    View* find_view(AdViewId id, bool banner);
+    const View* find_view(AdViewId id, bool banner) const;
+    // Starts loading a banner or native view; fails at once before initialise. Lock held.
+    void load_view(AdViewId id, bool banner);
     void fire(const Timer& t);                // lock held
     void finish_show(bool watched_to_end);    // lock held
     AdEvent event(AdNotification n, AdFormat f, AdViewId view = 0) const;
