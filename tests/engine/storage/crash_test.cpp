@@ -21,14 +21,7 @@
 
 namespace {
 namespace st = engine::storage;
-using st::nrbf::Member;
-using st::nrbf::Primitive;
-
-constexpr Member kMembers[] = {
-    {"gun_prize_data", Primitive::Int32}, {"total_bullets_data", Primitive::Int32},
-    {"clip_size_data", Primitive::Int32}, {"damage_data", Primitive::Int32},
-    {"gun_range_data", Primitive::Int32}, {"equipped_or_not", Primitive::Boolean}};
-constexpr st::nrbf::Schema kWeapon{"serialized_objects", kMembers};
+using testsupport::kWeapon;
 
 std::array<std::int32_t, 6> version(int i) {
     return {i, -i, i * 3, ~i, INT_MAX - i, i & 1};

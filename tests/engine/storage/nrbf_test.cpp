@@ -7,6 +7,7 @@
 
 #include "engine/storage/nrbf.h"
 #include "storage_fixture.h"
+#include "support/reference_records.h"
 
 namespace {
 using engine::storage::nrbf::Member;
@@ -14,27 +15,11 @@ using engine::storage::nrbf::Primitive;
 using engine::storage::nrbf::Schema;
 namespace nrbf = engine::storage::nrbf;
 
-constexpr Member kWeaponMembers[] = {
-    {"gun_prize_data", Primitive::Int32}, {"total_bullets_data", Primitive::Int32},
-    {"clip_size_data", Primitive::Int32}, {"damage_data", Primitive::Int32},
-    {"gun_range_data", Primitive::Int32}, {"equipped_or_not", Primitive::Boolean}};
-constexpr Schema kWeapon{"serialized_objects", kWeaponMembers};
-constexpr Member kMissionMembers[] = {{"mission_clear_data", Primitive::Boolean}};
-constexpr Schema kMission{"serialized_data", kMissionMembers};
-
-// Written by the reference serializer for a library whose simple name is GameCode.
-const char* kMissionHex =
-    "0001000000ffffffff01000000000000000c020000003f47616d65436f64652c2056657273696f6e3d302e30"
-    "2e302e302c2043756c747572653d6e65757472616c2c205075626c69634b6579546f6b656e3d6e756c6c0501"
-    "0000000f73657269616c697a65645f6461746101000000126d697373696f6e5f636c6561725f646174610001"
-    "02000000010b";
-const char* kWeaponHex =
-    "0001000000ffffffff01000000000000000c020000003f47616d65436f64652c2056657273696f6e3d302e30"
-    "2e302e302c2043756c747572653d6e65757472616c2c205075626c69634b6579546f6b656e3d6e756c6c0501"
-    "0000001273657269616c697a65645f6f626a65637473060000000e67756e5f7072697a655f6461746112746f"
-    "74616c5f62756c6c6574735f646174610e636c69705f73697a655f646174610b64616d6167655f646174610e"
-    "67756e5f72616e67655f646174610f65717569707065645f6f725f6e6f740000000000000808080808010200"
-    "0000f4010000780000000c000000190000003c000000010b";
+using testsupport::kMission;
+using testsupport::kMissionHex;
+using testsupport::kWeapon;
+using testsupport::kWeaponHex;
+using testsupport::kWeaponMembers;
 
 struct Reference {
     const char* what;

@@ -6,6 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/storage/settings.h"
+#include "support/reference_records.h"
 #include "support/temp_data_folder.h"
 
 namespace storagetest {
@@ -30,11 +31,6 @@ protected:
     std::string folder_;
 };
 
-inline std::vector<std::uint8_t> from_hex(std::string_view hex) {
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    return out;
-}
+using testsupport::from_hex;
 
 }  // namespace storagetest

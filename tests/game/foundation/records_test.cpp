@@ -9,40 +9,22 @@
 #include "engine/storage/record_file.h"
 #include "foundation_fixture.h"
 #include "game/foundation/records.h"
+#include "support/reference_records.h"
 
 namespace {
 
-std::vector<std::uint8_t> from_hex(std::string_view hex) {
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    return out;
-}
-
-// What the reference serializer writes for these classes in a library named GameCode.
-const char* kMissionTrue =
-    "0001000000ffffffff01000000000000000c020000003f47616d65436f64652c2056657273696f6e3d302e30"
-    "2e302e302c2043756c747572653d6e65757472616c2c205075626c69634b6579546f6b656e3d6e756c6c0501"
-    "0000000f73657269616c697a65645f6461746101000000126d697373696f6e5f636c6561725f646174610001"
-    "02000000010b";
-const char* kWeapon500 =
-    "0001000000ffffffff01000000000000000c020000003f47616d65436f64652c2056657273696f6e3d302e30"
-    "2e302e302c2043756c747572653d6e65757472616c2c205075626c69634b6579546f6b656e3d6e756c6c0501"
-    "0000001273657269616c697a65645f6f626a65637473060000000e67756e5f7072697a655f6461746112746f"
-    "74616c5f62756c6c6574735f646174610e636c69705f73697a655f646174610b64616d6167655f646174610e"
-    "67756e5f72616e67655f646174610f65717569707065645f6f725f6e6f740000000000000808080808010200"
-    "0000f4010000780000000c000000190000003c000000010b";
+using testsupport::from_hex;
 
 TEST(Records, MatchTheReferenceStreams) {
-    EXPECT_EQ(records::encode(serialized_data{true}, "GameCode"), from_hex(kMissionTrue));
+    EXPECT_EQ(records::encode(serialized_data{true}, "GameCode"), from_hex(testsupport::kMissionHex));
     EXPECT_EQ(records::encode(serialized_objects{500, 120, 12, 25, 60, true}, "GameCode"),
-              from_hex(kWeapon500));
-    EXPECT_EQ(records::decode_serialized_data(from_hex(kMissionTrue), "GameCode"),
+              from_hex(testsupport::kWeaponHex));
+    EXPECT_EQ(records::decode_serialized_data(from_hex(testsupport::kMissionHex), "GameCode"),
               serialized_data{true});
-    EXPECT_EQ(records::decode_serialized_objects(from_hex(kWeapon500), "GameCode"),
+    EXPECT_EQ(records::decode_serialized_objects(from_hex(testsupport::kWeaponHex), "GameCode"),
               (serialized_objects{500, 120, 12, 25, 60, true}));
     // The game's own files carry the game's library name, and only those read as ours.
-    EXPECT_FALSE(records::decode_serialized_data(from_hex(kMissionTrue)).has_value());
+    EXPECT_FALSE(records::decode_serialized_data(from_hex(testsupport::kMissionHex)).has_value());
     auto ours = records::encode(serialized_data{false});
     EXPECT_EQ(ours.size(), 140u);
     EXPECT_EQ(records::decode_serialized_data(ours), serialized_data{false});
