@@ -7,19 +7,12 @@
 #include <cstring>
 
 #include "engine/storage/nrbf.h"
+#include "game/foundation/record_schemas.h"
 
 namespace {
-using engine::storage::nrbf::Member;
-using engine::storage::nrbf::Primitive;
 using engine::storage::nrbf::Schema;
 
-constexpr Member kWeaponMembers[] = {
-    {"gun_prize_data", Primitive::Int32}, {"total_bullets_data", Primitive::Int32},
-    {"clip_size_data", Primitive::Int32}, {"damage_data", Primitive::Int32},
-    {"gun_range_data", Primitive::Int32}, {"equipped_or_not", Primitive::Boolean}};
-constexpr Member kMissionMembers[] = {{"mission_clear_data", Primitive::Boolean}};
-constexpr Schema kSchemas[] = {{"serialized_objects", kWeaponMembers},
-                               {"serialized_data", kMissionMembers}};
+constexpr Schema kSchemas[] = {records::schema::kWeapon, records::schema::kMission};
 constexpr const char* kLibraries[] = {"GameCode", "NimbusCity"};
 }  // namespace
 

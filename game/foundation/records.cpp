@@ -1,20 +1,13 @@
 #include "game/foundation/records.h"
 
+#include "game/foundation/record_schemas.h"
+
 #include <array>
 
 namespace {
-using engine::storage::nrbf::Member;
-using engine::storage::nrbf::Primitive;
 using engine::storage::nrbf::Schema;
-
-constexpr Member kWeaponMembers[] = {
-    {"gun_prize_data", Primitive::Int32}, {"total_bullets_data", Primitive::Int32},
-    {"clip_size_data", Primitive::Int32}, {"damage_data", Primitive::Int32},
-    {"gun_range_data", Primitive::Int32}, {"equipped_or_not", Primitive::Boolean}};
-constexpr Schema kWeapon{"serialized_objects", kWeaponMembers};
-
-constexpr Member kMissionMembers[] = {{"mission_clear_data", Primitive::Boolean}};
-constexpr Schema kMission{"serialized_data", kMissionMembers};
+using records::schema::kMission;
+using records::schema::kWeapon;
 
 std::array<std::int32_t, 6> values_of(const serialized_objects& r) {
     return {r.gun_prize_data, r.total_bullets_data, r.clip_size_data,
