@@ -9,19 +9,15 @@
 #include "game/frontend/pause_functionality.h"
 #include "game/frontend/tutorial_ingame.h"
 #include "game/player/player_tps_controller.h"
+#include "game/player/ref_helpers.h"
 #include "game/player/third_person_character.h"
 
 using namespace engine;
 
 namespace {
 
-void set_active(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->set_active(on);
-}
-bool is_active(const Ref<GameObject>& o) {
-    GameObject* g = o.get();
-    return g && g->active_self();
-}
+using player_detail::is_active;
+using player_detail::set_active;
 void play_on(const Ref<AudioSource>& source, const Ref<AudioClip>& clip) {
     if (AudioSource* s = source.get()) s->play_one_shot(clip.get());
 }

@@ -1,5 +1,6 @@
 // Player_Tps_Controller: creation, start-up, the late frame update and trigger routing.
 #include "game/player/player_tps_controller.h"
+#include "game/player/ref_helpers.h"
 
 #include <cmath>
 #include <limits>
@@ -240,13 +241,8 @@ NIMBUS_REGISTER(Player_Tps_Controller) {
 
 namespace {
 
-void set_active(const Ref<GameObject>& o, bool on) {
-    if (GameObject* g = o.get()) g->set_active(on);
-}
-bool is_active(const Ref<GameObject>& o) {
-    GameObject* g = o.get();
-    return g && g->active_self();
-}
+using player_detail::is_active;
+using player_detail::set_active;
 // A hint that is showing in tutorial mode is hidden and the tutorial asked for its next step.
 void tutorial_hint_done(const Ref<GameObject>& hint, float next_after) {
     if (!Tutorial_ingame::tutorial_mode || !is_active(hint)) return;
