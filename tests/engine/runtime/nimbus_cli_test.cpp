@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/temp_dir.h"
+
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
@@ -35,18 +37,8 @@ Result nimbus(const std::string& args) {
     return r;
 }
 
-struct Dir {
-    fs::path path = fs::temp_directory_path() / ("nimbus-cli-" + std::to_string(::getpid()));
-    Dir() { fs::create_directories(path); }
-    ~Dir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string file(const std::string& name, const std::string& text = {}) const {
-        std::string p = (path / name).string();
-        if (!text.empty()) std::ofstream(p) << text;
-        return p;
-    }
+struct Dir : testsupport::TempDir {
+    Dir() : TempDir("cli") {}
 };
 
 bool has_display() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }

@@ -9,6 +9,7 @@
 #include "engine/runtime/report.h"
 #include "engine/runtime/runtime.h"
 #include "engine/runtime/timeline.h"
+#include "support/temp_dir.h"
 
 using namespace engine;
 using namespace engine::runtime;
@@ -17,26 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() / ("nimbus-runtime-" + std::to_string(::getpid()) + "-" +
-                                            std::to_string(counter()++));
-        fs::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string file(const std::string& name, const std::string& text = {}) const {
-        std::string p = (path / name).string();
-        if (!text.empty()) std::ofstream(p) << text;
-        return p;
-    }
-    static int& counter() {
-        static int c = 0;
-        return c;
-    }
+struct TempDir : testsupport::TempDir {
+    TempDir() : testsupport::TempDir("runtime") {}
 };
 
 json read_json(const std::string& path) {
