@@ -90,20 +90,26 @@ void bar(GameObject* parent, const std::string& name, const std::string& text_na
     t->wrap = false;
 }
 
-// A soft disc for the round controls, so buttons read as buttons over the street.
-void make_disc_texture() {
-    if (engine::textures::find("hud_disc")) return;
+// A white 64 x 64 texture whose alpha is a function of the distance from its centre (0 at the
+// centre, 1 at the edge of the inscribed circle); made once.
+template <class Alpha>
+void make_round_texture(const char* name, Alpha alpha) {
+    if (engine::textures::find(name)) return;
     constexpr int kSize = 64;
     std::vector<std::uint8_t> px(kSize * kSize * 4, 255);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             const float dx = (x + 0.5f) / kSize * 2 - 1, dy = (y + 0.5f) / kSize * 2 - 1;
-            const float r = std::sqrt(dx * dx + dy * dy);
-            const float a = r > 1 ? 0 : (r > 0.9f ? (1 - r) * 10 : 1);
+            const float a = alpha(std::sqrt(dx * dx + dy * dy));
             px[(static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 4 + 3] =
                 static_cast<std::uint8_t>(a * 255);
         }
-    engine::textures::add("hud_disc", kSize, kSize, std::move(px));
+    engine::textures::add(name, kSize, kSize, std::move(px));
+}
+
+// A soft disc for the round controls, so buttons read as buttons over the street.
+void make_disc_texture() {
+    make_round_texture("hud_disc", [](float r) { return r > 1 ? 0.0f : (r > 0.9f ? (1 - r) * 10 : 1.0f); });
 }
 
 }  // namespace
@@ -164,18 +170,8 @@ HudObjects build_hud(GameObject* controller) {
         auto* wa = h.crosshair_widget->add_component<engine::WidgetAnimator>();
         wa->add_state(engine::WidgetAnimation::pulse("crosshair_animation", 0.15f, 1.4f));
     }
-    if (!engine::textures::find("hud_ring")) {
-        constexpr int kSize = 64;
-        std::vector<std::uint8_t> px(kSize * kSize * 4, 255);
-        for (int y = 0; y < kSize; ++y)
-            for (int x = 0; x < kSize; ++x) {
-                const float dx = (x + 0.5f) / kSize * 2 - 1, dy = (y + 0.5f) / kSize * 2 - 1;
-                const float r = std::sqrt(dx * dx + dy * dy);
-                const bool on = (r > 0.7f && r < 0.9f) || r < 0.12f;
-                px[(static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 4 + 3] = on ? 255 : 0;
-            }
-        engine::textures::add("hud_ring", kSize, kSize, std::move(px));
-    }
+    // The aim ring: a thin ring with a dot in the middle.
+    make_round_texture("hud_ring", [](float r) { return (r > 0.7f && r < 0.9f) || r < 0.12f ? 1.0f : 0.0f; });
 
     // The two sticks. Their areas are left free of every other control.
     h.move = widget("Move", ui, {0, 0}, {190, 190}, {320, 320});
