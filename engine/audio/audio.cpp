@@ -66,6 +66,17 @@ double step_for(const AudioClip& c, float pitch) {
     return static_cast<double>(c.sample_rate()) / mixer().device_rate * std::max(0.01f, pitch);
 }
 
+// A voice playing `c` for `source` from its start, at the source's pitch and volume.
+Voice voice_for(ObjectId source, const AudioClip& c, float pitch, float volume) {
+    Voice v;
+    v.source = source;
+    v.data = c.data();
+    v.step = step_for(c, pitch);
+    v.base = step_for(c, 1.0f);
+    v.volume = volume;
+    return v;
+}
+
 class AudioSystem : public System {
 public:
     explicit AudioSystem(bool null_device) {
@@ -161,13 +172,8 @@ void AudioSource::play() {
     AudioClip* c = clip.get();
     remove_voices(object_id(), true);
     if (!c || !is_active_and_enabled() || c->sample_count() == 0) return;
-    Voice v;
-    v.source = object_id();
+    Voice v = voice_for(object_id(), *c, pitch, volume);
     v.main = true;
-    v.data = c->data();
-    v.step = step_for(*c, pitch);
-    v.base = step_for(*c, 1.0f);
-    v.volume = volume;
     v.loop = loop;
     add_voice(std::move(v));
 }
@@ -190,12 +196,7 @@ int AudioSource::voices_playing() const {
 
 void AudioSource::play_one_shot(AudioClip* c, float volume_scale) {
     if (!c || !is_active_and_enabled() || c->sample_count() == 0) return;
-    Voice v;
-    v.source = object_id();
-    v.data = c->data();
-    v.step = step_for(*c, pitch);
-    v.base = step_for(*c, 1.0f);
-    v.volume = volume;
+    Voice v = voice_for(object_id(), *c, pitch, volume);
     v.scale = volume_scale;
     add_voice(std::move(v));
 }
