@@ -1,5 +1,6 @@
 #include "game/ads/ads_controller.h"
 
+#include <limits>
 #include <string>
 
 #include "engine/core/log.h"
@@ -13,6 +14,14 @@ namespace {
 void say(const std::string& text) { engine::log::info(ads().log_prefix() + text); }
 
 using Handler = void (AdsController::*)(const AdEvent&);
+
+// A balance at the top of the range stays there instead of wrapping negative.
+int saturating_add(int balance, int amount) {
+    const long long sum = static_cast<long long>(balance) + amount;
+    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(sum);
+}
 
 }  // namespace
 
@@ -140,27 +149,36 @@ void AdsController::OnInterstitialAdLoadFailedEvent(const AdEvent& e) {
     say("OnInterstitialAdLoadFailedEvent event received with error: " + e.error.text());
 }
 void AdsController::OnInterstitialAdOpenedEvent(const AdEvent&) {
+    ++tally.interstitials_shown;
     say("OnInterstitialAdOpenedEvent event received");
 }
+// A shown or failed full-screen ad is used up: the next one is loaded at once, so every later
+// interstitial moment of the run still has an ad to show.
 void AdsController::OnInterstitialAdOpenFailedEvent(const AdEvent& e) {
     say("OnInterstitialAdOpenFailedEvent event received with error: " + e.error.text());
+    ads().load_interstitial();
 }
 void AdsController::OnInterstitialAdClosedEvent(const AdEvent&) {
     say("OnInterstitialAdClosedEvent event received");
+    ads().load_interstitial();
 }
 
-// The rewarded notifications are silent; only the earned one acts.
+// The rewarded notifications are silent; the earned one credits, and a used-up or failed ad is
+// replaced by the next load so the offers keep working for the whole run.
 void AdsController::OnRewardAdLoadedEvent(const AdEvent&) {}
 void AdsController::OnRewardAdLoadFailedEvent(const AdEvent&) {}
-void AdsController::OnRewardAdOpenedEvent(const AdEvent&) {}
-void AdsController::OnRewardAdOpenFailedEvent(const AdEvent&) {}
-void AdsController::OnRewardAdClosedEvent(const AdEvent&) {}
+void AdsController::OnRewardAdOpenedEvent(const AdEvent&) { ++tally.rewarded_shown; }
+void AdsController::OnRewardAdOpenFailedEvent(const AdEvent&) { ads().load_rewarded(); }
+void AdsController::OnRewardAdClosedEvent(const AdEvent&) { ads().load_rewarded(); }
 
 void AdsController::OnRewardAdEarnedEvent(const AdEvent&) {
-    // "Reward" is left as it is: every later earned ad credits the same amount again.
+    ++tally.rewarded_earned;
+    // An offer's amount is paid once: it is spent as it is credited, so a later revival or
+    // stamina ad watched to its end pays nothing more.
     Money = Save_Playerpref::Get_Save_int("Reward");
-    gettin_score = Save_Playerpref::Get_Save_int(Enum_save_var::score) + Money;
+    gettin_score = saturating_add(Save_Playerpref::Get_Save_int(Enum_save_var::score), Money);
     Save_Playerpref::Save_int(Enum_save_var::score, gettin_score);
+    if (Money != 0) Save_Playerpref::Save_int("Reward", 0);
 }
 
 void AdsController::OnNativeAdLoadedEvent(const AdEvent&) { say("Native ad loaded"); }

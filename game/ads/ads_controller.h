@@ -20,6 +20,14 @@ public:
     engine::services::AdViewId nativeAdView = 0;          // left view; the one screens show
     engine::services::AdViewId nativeAdView2 = 0;         // right view; never shown
 
+    // What the run has seen, for run reports: full-screen ads opened and rewards earned.
+    struct Tally {
+        int interstitials_shown = 0;
+        int rewarded_shown = 0;
+        int rewarded_earned = 0;
+    };
+    Tally tally;
+
     // Initialises the SDK and (re)creates the banner and native views. Runs in full each
     // call: the main menu calls it, then the play scene again. The GDPR flag is the player's
     // stored consent answer ("gdpr" = "gdpr" once accepted); with no answer stored it is

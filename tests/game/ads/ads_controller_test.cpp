@@ -18,6 +18,7 @@ protected:
     void SetUp() override {
         FreshInstall::SetUp();
         ASSERT_TRUE(configure_ads("fill=1,latency=0.1,length=1,fail=0"));
+        AdsController::Instance().tally = {};  // the controller outlives every test
     }
     void run(float seconds) { eng.run_frames(static_cast<int>(seconds * 60.0f + 0.5f)); }
     engine::Engine eng;
@@ -62,6 +63,58 @@ TEST_F(AdsControllerTest, AnEarnedRewardIsCreditedOnceAfterRepeatedInitialisatio
     local_ads().close_current_ad();
     run(2.0f);
     EXPECT_EQ(Save_Playerpref::Get_Save_int(Enum_save_var::score), 1500);
+}
+
+// An offer's amount is paid once: a later rewarded ad watched to its end (a revival, a stamina
+// refill) credits nothing, and the next offer pays its own amount.
+TEST_F(AdsControllerTest, AnOffersAmountIsPaidOnlyOnce) {
+    Save_Playerpref::Save_int(Enum_save_var::score, 1000);
+    AdsController::Instance().InitializeAds();
+    run(0.5f);
+    auto watch = [&] {
+        ASSERT_TRUE(ads().is_rewarded_ready());
+        ads().show_rewarded();
+        run(2.0f);
+    };
+    Save_Playerpref::Save_int("Reward", 750);
+    watch();
+    EXPECT_EQ(Save_Playerpref::Get_Save_int(Enum_save_var::score), 1750);
+    EXPECT_EQ(Save_Playerpref::Get_Save_int("Reward"), 0);
+    watch();  // a revival ad: no amount stored
+    EXPECT_EQ(Save_Playerpref::Get_Save_int(Enum_save_var::score), 1750);
+    Save_Playerpref::Save_int("Reward", 600);
+    watch();
+    EXPECT_EQ(Save_Playerpref::Get_Save_int(Enum_save_var::score), 2350);
+    EXPECT_EQ(AdsController::Instance().tally.rewarded_earned, 3);
+}
+
+TEST_F(AdsControllerTest, AUsedUpOrFailedFullScreenAdIsReplaced) {
+    AdsController::Instance().InitializeAds();
+    run(0.5f);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(ads().is_interstitial_ready()) << round;
+        ASSERT_TRUE(ads().is_rewarded_ready()) << round;
+        ads().show_interstitial();
+        run(1.5f);  // runs its length and closes; the next one loads
+        ads().show_rewarded();
+        run(0.3f);
+        local_ads().close_current_ad();  // closed early: replaced all the same
+        run(0.5f);
+    }
+    EXPECT_EQ(AdsController::Instance().tally.interstitials_shown, 3);
+    EXPECT_EQ(AdsController::Instance().tally.rewarded_shown, 3);
+    EXPECT_EQ(AdsController::Instance().tally.rewarded_earned, 0);
+}
+
+// A balance at the top of the range stays there.
+TEST_F(AdsControllerTest, ACreditSaturatesAtTheLargestBalance) {
+    Save_Playerpref::Save_int(Enum_save_var::score, 2147483000);
+    Save_Playerpref::Save_int("Reward", 1999);
+    AdsController::Instance().InitializeAds();
+    run(0.5f);
+    ads().show_rewarded();
+    run(2.0f);
+    EXPECT_EQ(Save_Playerpref::Get_Save_int(Enum_save_var::score), 2147483647);
 }
 
 }  // namespace
