@@ -3,6 +3,7 @@
 // front of the camera.
 #include "content/first_scene.h"
 #include "engine/render/camera.h"
+#include "game/camera/camera_wall_guard.h"
 #include "game/camera/free_look_cam.h"
 #include "game/effects/camera_shake_effect_action.h"
 #include "game/frontend/cross_hair.h"
@@ -63,6 +64,10 @@ CameraRigObjects build_camera_rig(const HeroObjects& hero, const content::city::
     rig->m_TiltMin = 45.0f;
     rig->m_LookAngle = yaw;
     rig->lineOfSightMask = 0;
+
+    // After the rig, so its late follow (while getting into a car) is placed before the guard
+    // looks at the view. The city's blocks, walls and props are on the default layer.
+    r.camera->add_component<CameraWallGuard>();
     return r;
 }
 
