@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/core/log.h"
 #include "engine/storage/data_folder.h"
@@ -19,6 +21,9 @@ const std::string& empty_string() {
     return e;
 }
 
+// Long enough for another process's commit to finish; short enough not to stall a start.
+constexpr int kBusyTimeoutMs = 2000;
+
 bool exists(const std::string& p) {
     struct stat st;
     return ::lstat(p.c_str(), &st) == 0;
@@ -33,67 +38,161 @@ constexpr const char* kSchema =
     " value NOT NULL,"
     " PRIMARY KEY (is_null, name)) WITHOUT ROWID";
 
+// A read-only connection that takes no locks and reads no journal, for a file that cannot
+// change while it is read. The path is escaped: '?', '#' and '%' mean something in a URI.
+std::string immutable_uri(const std::string& path) {
+    std::error_code ec;
+    std::string abs = std::filesystem::absolute(path, ec).string();
+    if (ec) abs = path;
+    std::string uri = "file://";
+    for (char ch : abs) {
+        if (ch == '?' || ch == '#' || ch == '%') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(ch));
+            uri += hex;
+        } else {
+            uri += ch;
+        }
+    }
+    return uri + "?immutable=1";
+}
+
 }  // namespace
 
 Settings::Settings(std::string database_path) : path_(std::move(database_path)) {
-    if (open_file()) return;
-    move_aside(db_ ? sqlite3_errmsg(db_) : "cannot open");
+    std::optional<Failure> f = open_writable();
+    if (!f) return;
     close_database();
     values_.clear();
     null_value_.reset();
-    if (open_file()) return;
+    if (!f->corrupt) {
+        std::optional<Failure> r = read_without_writing(*f);
+        if (!r) {
+            log::warning("settings: cannot write " + path_ + " (" + f->why +
+                         "); the saved settings are read and this run's changes are kept in "
+                         "memory only");
+            return;
+        }
+        values_.clear();
+        null_value_.reset();
+        if (!r->corrupt) {
+            log::warning(exists(path_)
+                             ? "settings: cannot read " + path_ + " (" + r->why +
+                                   "); it is left as it is and this run starts with empty "
+                                   "settings that will not be kept"
+                             : "settings: cannot create " + path_ + " (" + f->why +
+                                   "); settings will not be kept after this run");
+            return;
+        }
+        f = r;
+    }
+    move_aside(f->why);
+    f = open_writable();
+    if (!f) return;
     close_database();
     values_.clear();
-    log::warning("settings: cannot create " + path_ + "; settings will not be kept after this run");
-    open_database(":memory:");
-    persistent_ = false;
+    null_value_.reset();
+    log::warning("settings: cannot create " + path_ + " (" + f->why +
+                 "); settings will not be kept after this run");
 }
 
 Settings::~Settings() { close_database(); }
 
-bool Settings::open_database(const std::string& where) {
-    int rc = sqlite3_open_v2(where.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) return false;
-    sqlite3_busy_timeout(db_, 2000);
-    if (sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-    if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO settings (is_null, name, value) VALUES (?, ?, ?)",
-                           -1, &put_, nullptr) != SQLITE_OK)
-        return false;
-    if (sqlite3_prepare_v2(db_, "DELETE FROM settings WHERE is_null = ? AND name = ?", -1, &del_,
-                           nullptr) != SQLITE_OK)
-        return false;
-    return true;
+Settings::Failure Settings::failure(int rc, std::string why) const {
+    const int primary = rc & 0xff;
+    Failure f;
+    f.code = primary;
+    f.corrupt = primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+    f.why = !why.empty() ? std::move(why) : db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    return f;
 }
 
-bool Settings::open_file() {
-    if (!open_database(path_)) return false;
+std::optional<Settings::Failure> Settings::open_writable() {
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return failure(rc);
+    // Another process may hold the database for a moment; wait for it before giving up.
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // SQLite opens a file it may not write for reading instead, without an error.
+    if (sqlite3_db_readonly(db_, "main") == 1) return failure(SQLITE_READONLY, "the file is read-only");
     // WAL with FULL synchronisation: every commit is flushed to disk before it returns.
-    char* err = nullptr;
-    if (sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr,
-                     &err) != SQLITE_OK) {
-        sqlite3_free(err);
-        return false;
-    }
-    if (!load_all()) return false;
-    persistent_ = true;
-    return true;
+    if ((rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr,
+                           nullptr, nullptr)) != SQLITE_OK)
+        return failure(rc);
+    if ((rc = sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return failure(rc);
+    if ((rc = sqlite3_prepare_v2(db_,
+                                 "INSERT OR REPLACE INTO settings (is_null, name, value) VALUES (?, ?, ?)",
+                                 -1, &put_, nullptr)) != SQLITE_OK ||
+        (rc = sqlite3_prepare_v2(db_, "DELETE FROM settings WHERE is_null = ? AND name = ?", -1, &del_,
+                                 nullptr)) != SQLITE_OK)
+        return failure(rc);
+    return load_all();
 }
 
-bool Settings::load_all() {
+std::optional<Settings::Failure> Settings::read_without_writing(const Failure& why_not_writable) {
+    // A lock that outlasted the busy timeout blocks an ordinary reader just as long.
+    std::optional<Failure> f;
+    if (why_not_writable.code != SQLITE_BUSY && why_not_writable.code != SQLITE_LOCKED) {
+        f = read_only(path_, SQLITE_OPEN_READONLY);
+        if (!f || f->corrupt) return f;
+    }
+    // An ordinary reader needs the journal's index file, which a read-only folder or a full
+    // disk cannot give it. When the journal holds nothing, the database file alone is the whole
+    // store and can be read as an unchanging file, without locks or index.
+    struct stat st;
+    const std::string journal = path_ + "-wal";
+    if (::stat(journal.c_str(), &st) == 0 && st.st_size > 0) return f ? f : why_not_writable;
+    std::optional<Failure> g = read_only(immutable_uri(path_), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    // Read without locks, damage may be another writer at work: never grounds to move it.
+    if (g) g->corrupt = false;
+    return g;
+}
+
+std::optional<Settings::Failure> Settings::read_only(const std::string& where, int flags) {
+    std::optional<Failure> f;
+    int rc = sqlite3_open_v2(where.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        f = failure(rc);
+    } else {
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        sqlite3_stmt* table = nullptr;
+        rc = sqlite3_prepare_v2(db_, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'settings'",
+                                -1, &table, nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(table);
+        sqlite3_finalize(table);
+        if (rc == SQLITE_ROW) f = load_all();
+        else if (rc != SQLITE_DONE) f = failure(rc);  // SQLITE_DONE: a database with no settings yet
+    }
+    close_database();
+    return f;
+}
+
+std::optional<Settings::Failure> Settings::load_all() {
     values_.clear();
     null_value_.reset();
     sqlite3_stmt* check = nullptr;
-    if (sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) return false;
-    bool ok = sqlite3_step(check) == SQLITE_ROW &&
-              std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc != SQLITE_OK) return failure(rc);
+    rc = sqlite3_step(check);
+    std::string verdict;
+    if (rc == SQLITE_ROW) {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        verdict = t ? t : "";
+    }
     sqlite3_finalize(check);
-    if (!ok) return false;
+    if (rc != SQLITE_ROW) return failure(rc);
+    if (verdict != "ok") {
+        Failure f = failure(SQLITE_CORRUPT, "integrity check: " + verdict);
+        return f;
+    }
 
     sqlite3_stmt* all = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT is_null, name, value FROM settings", -1, &all, nullptr) !=
-        SQLITE_OK)
-        return false;
-    int rc;
+    rc = sqlite3_prepare_v2(db_, "SELECT is_null, name, value FROM settings", -1, &all, nullptr);
+    if (rc != SQLITE_OK) {
+        // A settings table of another layout: some other program's database.
+        Failure f = failure(rc);
+        f.corrupt = f.corrupt || f.code == SQLITE_ERROR;
+        return f;
+    }
     while ((rc = sqlite3_step(all)) == SQLITE_ROW) {
         Value v;
         int type = sqlite3_column_type(all, 2);
@@ -115,7 +214,8 @@ bool Settings::load_all() {
         }
     }
     sqlite3_finalize(all);
-    return rc == SQLITE_DONE;
+    if (rc != SQLITE_DONE) return failure(rc);
+    return std::nullopt;
 }
 
 void Settings::close_database() {
@@ -166,6 +266,12 @@ const std::string& Settings::get_string(SettingKey key) const {
 
 bool Settings::has(SettingKey key) const { return find(key) != nullptr; }
 
+void Settings::hold_from_now(std::string_view what) {
+    log::warning("settings: cannot " + std::string(what) + " in " + path_ + " (" +
+                 sqlite3_errmsg(db_) + "); this run's changes from now on are kept in memory only");
+    close_database();
+}
+
 bool Settings::write(SettingKey key, const Value& v) {
     // Memory first: the run goes on with the value even if the disk refuses it.
     if (key.is_null()) {
@@ -175,7 +281,7 @@ bool Settings::write(SettingKey key, const Value& v) {
         if (it == values_.end()) values_.emplace(std::string(key.name()), v);
         else it->second = v;
     }
-    if (!put_) return false;
+    if (!db_) return false;
     // One statement in autocommit mode is one transaction; every key and value is bound.
     sqlite3_reset(put_);
     sqlite3_bind_int(put_, 1, key.is_null() ? 1 : 0);
@@ -186,8 +292,7 @@ bool Settings::write(SettingKey key, const Value& v) {
     sqlite3_reset(put_);
     sqlite3_clear_bindings(put_);
     if (rc != SQLITE_DONE) {
-        log::warning("settings: cannot save \"" + std::string(key.is_null() ? "<null>" : key.name()) +
-                     "\": " + sqlite3_errmsg(db_));
+        hold_from_now("save \"" + std::string(key.is_null() ? "<null>" : key.name()) + "\"");
         return false;
     }
     return true;
@@ -213,7 +318,7 @@ bool Settings::remove(SettingKey key) {
         auto it = values_.find(key.name());
         if (it != values_.end()) values_.erase(it);
     }
-    if (!del_) return false;
+    if (!db_) return false;
     sqlite3_reset(del_);
     sqlite3_bind_int(del_, 1, key.is_null() ? 1 : 0);
     sqlite3_bind_text(del_, 2, text_of(key.name()), static_cast<int>(key.name().size()), SQLITE_STATIC);
@@ -221,7 +326,7 @@ bool Settings::remove(SettingKey key) {
     sqlite3_reset(del_);
     sqlite3_clear_bindings(del_);
     if (rc != SQLITE_DONE) {
-        log::warning("settings: cannot delete a key: " + std::string(sqlite3_errmsg(db_)));
+        hold_from_now("delete a key");
         return false;
     }
     return true;

@@ -11,11 +11,16 @@
 //   way round; reading the other kind gives 0 or "".
 // - The null key (what an unassigned string key stands for) is one fixed key of its own,
 //   distinct from "" and from every named key.
-// - A database that cannot be opened or is corrupt is moved aside ("settings.db.corrupt-N",
-//   kept), a warning is logged and a fresh store starts, so the game always starts. When not
-//   even a fresh file can be made, the store runs in memory for this run and says so.
-// - A write the database refuses (disk full...) logs a warning; the in-memory copy still
-//   takes the value so this run stays consistent, but it will not be there next run.
+// - Only a database that opens and fails its integrity check (or is not a database at all) is
+//   corrupt: it is moved aside ("settings.db.corrupt-N", kept), a warning is logged and a
+//   fresh store starts, so the game always starts.
+// - A database that cannot be written (read-only folder or file, full disk, locked by another
+//   process past the busy timeout) is never moved: it is read if it can be read, one warning
+//   is logged, and this run's writes are held in memory only. One that cannot even be read is
+//   left as it is and the run starts with empty settings, likewise held in memory.
+// - A write the database refuses during the run (disk full...) logs one warning; from then on
+//   writes are held in memory for the rest of the run, so what is on disk stays one
+//   consistent earlier state instead of a mix of saved and lost changes.
 // Game thread only.
 #include <cstdint>
 #include <memory>
@@ -62,14 +67,14 @@ public:
     const std::string& get_string(SettingKey key) const;
     bool has(SettingKey key) const;
 
-    // True when the value reached the database.
+    // True when the value reached the database (false while writes are held in memory).
     bool set_int(SettingKey key, std::int32_t value);
     bool set_string(SettingKey key, std::string_view value);
     bool remove(SettingKey key);
 
     const std::string& path() const { return path_; }
-    // False when running on the in-memory fallback.
-    bool persistent() const { return persistent_; }
+    // False when this run's writes are held in memory only.
+    bool persistent() const { return db_ != nullptr; }
     std::size_t size() const { return values_.size() + (null_value_ ? 1 : 0); }
 
 private:
@@ -86,10 +91,20 @@ private:
     };
     using Map = std::unordered_map<std::string, Value, Hash, std::equal_to<>>;
 
-    bool open_file();
-    bool open_database(const std::string& where);
+    // What stopped the database from opening, and whether that makes it corrupt.
+    struct Failure {
+        bool corrupt = false;
+        int code = 0;  // SQLite's primary result code
+        std::string why;
+    };
+
+    std::optional<Failure> open_writable();
+    std::optional<Failure> read_without_writing(const Failure& why_not_writable);
+    std::optional<Failure> read_only(const std::string& where, int flags);
+    std::optional<Failure> load_all();
+    Failure failure(int rc, std::string why = {}) const;
+    void hold_from_now(std::string_view what);
     void close_database();
-    bool load_all();
     void move_aside(const std::string& why);
     bool write(SettingKey key, const Value& v);
     const Value* find(SettingKey key) const;
@@ -98,7 +113,6 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* put_ = nullptr;
     sqlite3_stmt* del_ = nullptr;
-    bool persistent_ = false;
     Map values_;
     std::optional<Value> null_value_;
 };
