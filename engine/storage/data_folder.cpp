@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/storage/record_file.h"
 #include "engine/storage/settings.h"
 
 namespace engine::storage {
@@ -33,8 +34,9 @@ std::string make_temporary_folder() {
 }  // namespace
 
 void set_data_folder(const std::string& path) {
-    // The open store belongs to the old folder.
+    // The open store and the held records belong to the old folder.
     close_settings();
+    forget_held_records();
     if (path.empty()) {
         folder().clear();
         return;

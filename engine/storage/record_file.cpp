@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+#include <unordered_map>
 #include <system_error>
 
 #include "engine/core/log.h"
@@ -59,6 +61,28 @@ void sweep_temporaries(const std::string& folder) {
     }
 }
 
+// Records that exist but cannot be read, by path, with what this run wrote to them.
+struct Held {
+    std::optional<std::vector<std::uint8_t>> bytes;
+};
+std::unordered_map<std::string, Held>& held() {
+    static std::unordered_map<std::string, Held> h;
+    return h;
+}
+
+Held& hold(const std::string& path, const std::string& why) {
+    auto [it, added] = held().try_emplace(path);
+    if (added)
+        log::warning("record: cannot read " + path + " (" + why +
+                     "); it is left as it is and this run's changes to it are kept in memory only");
+    return it->second;
+}
+
+Held* held_at(const std::string& path) {
+    auto it = held().find(path);
+    return it == held().end() ? nullptr : &it->second;
+}
+
 void warn_invalid(std::string_view name) {
     log::warning("record: refused name \"" + std::string(name) + "\" (not a plain file name)");
 }
@@ -99,6 +123,17 @@ bool write_record_file(std::string_view name, std::span<const std::uint8_t> byte
                                   std::string(kTempMarker) + std::to_string(::getpid()) + "-" +
                                   std::to_string(counter++);
 
+    if (Held* h = held_at(final_path)) {
+        h->bytes.emplace(bytes.begin(), bytes.end());
+        return false;
+    }
+    // Renaming over a folder, a FIFO or a device would replace what the player put there.
+    struct stat st;
+    if (::stat(final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        hold(final_path, "not a regular file").bytes.emplace(bytes.begin(), bytes.end());
+        return false;
+    }
+
     auto fail = [&](const char* step, int e, int fd) {
         if (fd >= 0) ::close(fd);
         ::unlink(temp_path.c_str());
@@ -126,24 +161,34 @@ RecordRead read_record_file(std::string_view name, std::vector<std::uint8_t>& by
         return RecordRead::Missing;
     }
     const std::string path = record_path(name);
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? RecordRead::Missing : RecordRead::Unreadable;
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return RecordRead::Unreadable;
+    if (const Held* h = held_at(path)) {
+        if (!h->bytes) return RecordRead::Unavailable;
+        bytes = *h->bytes;
+        return RecordRead::Ok;
     }
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that never comes.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT) return RecordRead::Missing;
+        hold(path, errno_text(errno));
+        return RecordRead::Unavailable;
+    }
+    auto unavailable = [&](const std::string& why) {
+        ::close(fd);
+        bytes.clear();
+        hold(path, why);
+        return RecordRead::Unavailable;
+    };
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return unavailable(errno_text(errno));
+    if (!S_ISREG(st.st_mode)) return unavailable("not a regular file");
     // Read at most one byte past the limit, whatever the file claims to hold.
     bytes.resize(kMaxRecordBytes + 1);
     std::size_t got = 0;
     while (got < bytes.size()) {
         ssize_t r = ::read(fd, bytes.data() + got, bytes.size() - got);
         if (r < 0 && errno == EINTR) continue;
-        if (r < 0) {
-            ::close(fd);
-            bytes.clear();
-            return RecordRead::Unreadable;
-        }
+        if (r < 0) return unavailable(errno_text(errno));
         if (r == 0) break;
         got += static_cast<std::size_t>(r);
     }
@@ -155,6 +200,8 @@ RecordRead read_record_file(std::string_view name, std::vector<std::uint8_t>& by
     }
     return RecordRead::Ok;
 }
+
+void forget_held_records() { held().clear(); }
 
 std::string move_record_aside(std::string_view name) {
     const std::string path = record_path(name);
@@ -188,7 +235,9 @@ RecordRead load_record(std::string_view name, const nrbf::Schema& schema,
     RecordRead r = read_record_file(name, bytes);
     if (r == RecordRead::Ok && nrbf::read(bytes, schema, library_simple_name, values))
         return RecordRead::Ok;
-    if (r == RecordRead::Missing) return RecordRead::Missing;
+    if (r == RecordRead::Missing || r == RecordRead::Unavailable) return r;
+    // Held bytes of another kind of record: the file on disk is still not ours to move.
+    if (r == RecordRead::Ok && held_at(record_path(name))) return RecordRead::Unavailable;
     const std::string aside = move_record_aside(name);
     log::warning("record: " + record_path(name) + " is unreadable as " +
                  std::string(schema.class_name) +

@@ -99,7 +99,8 @@ TEST(Nrbf, TruncatedAtEveryLengthIsUnreadable) {
 }
 
 TEST(Nrbf, AFlippedByteInAnyStructuralFieldIsUnreadable) {
-    // Everything but the int32 value bytes is structure (the bool's byte may only be 0 or 1).
+    // Everything but the int32 value bytes is structure (the bool's byte may only be 0 or 1:
+    // its true, 1, flipped by 0x02 or 0x03 reads 3 or 2).
     for (const Reference& r : kReferences) {
         auto full = storagetest::from_hex(r.hex);
         std::size_t int_bytes = 0;
@@ -107,7 +108,7 @@ TEST(Nrbf, AFlippedByteInAnyStructuralFieldIsUnreadable) {
         std::size_t value_start = full.size() - 1 - int_bytes - 1;  // ints, then the bool, then end
         for (std::size_t i = 0; i < full.size(); ++i) {
             if (i >= value_start && i < value_start + int_bytes) continue;
-            for (std::uint8_t mask : {0x01, 0x80, 0xff}) {
+            for (std::uint8_t mask : {0x01, 0x02, 0x03, 0x80, 0xff}) {
                 auto bad = full;
                 bad[i] ^= mask;
                 if (i == value_start + int_bytes && mask == 0x01) continue;  // true <-> false

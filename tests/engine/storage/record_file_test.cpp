@@ -2,6 +2,8 @@
 // keep the old file, unreadable files are kept aside and reported as missing.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -126,9 +128,67 @@ TEST_F(RecordFileTest, OversizedFilesAreUnreadableWithoutBeingLoaded) {
     std::vector<std::uint8_t> bytes;
     EXPECT_EQ(st::read_record_file("m1", bytes), st::RecordRead::Unreadable);
     EXPECT_TRUE(bytes.empty());
-    // A folder where the record should be is not a record either.
-    fs::create_directory(folder_ + "/m2.dat");
-    EXPECT_EQ(st::read_record_file("m2", bytes), st::RecordRead::Unreadable);
+}
+
+// What can sit at a record's path and exist without being readable.
+struct Unopenable {
+    const char* what;
+    const char* reason;  // in the warning
+    // Makes it at `path`, in a child process; "" or why the row cannot run here.
+    std::string (*make)(const std::string& folder, const std::string& path);
+};
+
+const Unopenable kUnopenable[] = {
+    {"permission denied", "Permission denied",
+     [](const std::string& folder, const std::string& path) {
+         if (!st::save_record("m1", kMission, "NimbusCity", std::vector<std::int32_t>{1}))
+             return std::string("cannot write the record");
+         ::chmod(path.c_str(), 0);
+         // The folder stays writable: only the code keeps the file from being replaced.
+         ::chmod(folder.c_str(), 0777);
+         return storagetest::obey_permissions();
+     }},
+    {"a FIFO", "not a regular file",
+     [](const std::string&, const std::string& path) {
+         return ::mkfifo(path.c_str(), 0644) == 0 ? std::string() : std::string("mkfifo failed");
+     }},
+    {"a folder", "not a regular file",
+     [](const std::string&, const std::string& path) {
+         return ::mkdir(path.c_str(), 0755) == 0 ? std::string() : std::string("mkdir failed");
+     }},
+};
+
+TEST_F(RecordFileTest, ARecordThatCannotBeOpenedIsLeftAloneAndItsWritesAreHeld) {
+    const std::string path = folder_ + "/m1.dat";
+    for (const Unopenable& u : kUnopenable) {
+        SCOPED_TRACE(u.what);
+        const std::string folder = folder_;
+        EXPECT_IN_CHILD([&](storagetest::ChildReport& r) {
+            if (std::string why = u.make(folder, path); !why.empty()) return r.skip(why);
+            engine::log::clear();
+            ::alarm(10);  // a blocking open fails the row instead of hanging the suite
+            std::int32_t v = -1;
+            CHILD_CHECK(r, !load("m1", v));
+            CHILD_CHECK(r, warnings() == 1);
+            CHILD_CHECK(r, engine::log::contains(u.reason));
+            // The caller writes its fresh values: held for the run, read back, not written.
+            CHILD_CHECK(r, !st::save_record("m1", kMission, "NimbusCity", std::vector<std::int32_t>{0}));
+            CHILD_CHECK(r, load("m1", v) && v == 0);
+            CHILD_CHECK(r, warnings() == 1);
+            ::alarm(0);
+        });
+        EXPECT_EQ(files(), std::vector<std::string>{"m1.dat"});
+        struct stat s;
+        ASSERT_EQ(::lstat(path.c_str(), &s), 0);
+        if (S_ISREG(s.st_mode)) {
+            ::chmod(path.c_str(), 0644);
+            std::int32_t v = -1;
+            EXPECT_TRUE(load("m1", v));
+            EXPECT_EQ(v, 1) << "the record was written over";
+        }
+        fs::remove_all(path);
+        ::chmod(folder_.c_str(), 0700);
+    }
 }
 
 TEST_F(RecordFileTest, TemporariesLeftByACrashAreSweptAway) {

@@ -1,5 +1,7 @@
 // Weapon and mission records: the reference bytes, round trips, and the Load steps.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <filesystem>
@@ -107,6 +109,37 @@ TEST_F(LoadSteps, AnUnreadableRecordIsTreatedAsAFirstRun) {
     records::load_weapon("Pistol", loaded, guns, [](GunEntry&) {});
     EXPECT_TRUE(loaded);
     EXPECT_EQ(guns[0].total_bullets, 50);
+}
+
+TEST_F(LoadSteps, ARecordThatCannotBeOpenedIsLeftAloneAndTheSceneValuesServeTheRun) {
+    // Neither a folder nor a FIFO is a record file; the FIFO must not hang the start.
+    ASSERT_EQ(::mkfifo((folder_ + "/Pistol.dat").c_str(), 0644), 0);
+    std::filesystem::create_directory(folder_ + "/Rifle.dat");
+    std::vector<GunEntry> guns(2);
+    guns[0].Gun = engine::GameObject::create("Pistol");
+    guns[1].Gun = engine::GameObject::create("Rifle");
+    ::alarm(10);  // a blocking open fails the test instead of hanging the suite
+    for (GunEntry& g : guns) {
+        // The controller's start-up: load; when nothing loaded, save the scene values, load again.
+        const std::string name = g.Gun->name();
+        bool loaded = true;
+        records::load_weapon(name, loaded, guns, [](GunEntry& e) { ++e.refreshed; });
+        EXPECT_FALSE(loaded) << name;
+        records::save_weapon_record(name, 0, 50, 12, 10, 80, true);
+        records::load_weapon(name, loaded, guns, [](GunEntry& e) { ++e.refreshed; });
+        EXPECT_TRUE(loaded) << name;
+        EXPECT_EQ(g.total_bullets, 50) << name;
+        EXPECT_EQ(g.refreshed, 1) << name;
+    }
+    ::alarm(0);
+    EXPECT_EQ(warnings(), 2);
+    EXPECT_TRUE(engine::log::contains("not a regular file"));
+    EXPECT_EQ(std::filesystem::status(folder_ + "/Pistol.dat").type(),
+              std::filesystem::file_type::fifo);
+    EXPECT_TRUE(std::filesystem::is_directory(folder_ + "/Rifle.dat"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_),
+                            std::filesystem::directory_iterator()),
+              2);
 }
 
 TEST_F(LoadSteps, MissionLoadMarksOnlyClearedMissionsOfThatName) {
