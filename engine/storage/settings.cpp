@@ -113,7 +113,7 @@ std::optional<Settings::Failure> Settings::open_writable() {
     // Another process may hold the database for a moment; wait for it before giving up.
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     // SQLite opens a file it may not write for reading instead, without an error.
-    if (sqlite3_db_readonly(db_, "main") == 1) return failure(SQLITE_READONLY, "the file is read-only");
+    if (sqlite3_db_readonly(db_, "main") == 1) return failure(SQLITE_READONLY, "it opens only for reading");
     // WAL with FULL synchronisation: every commit is flushed to disk before it returns.
     if ((rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr,
                            nullptr, nullptr)) != SQLITE_OK)

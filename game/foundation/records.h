@@ -4,8 +4,10 @@
 // these classes. The library record carries the game's code library name, NimbusCity.
 //
 // Writes are atomic and a failed one leaves the old file (engine/storage/record_file.h). A
-// file that exists but is not exactly such a record is kept aside under a new name with one
-// warning and read as missing, so the caller rewrites the scene values as on a first run.
+// file that was read but is not exactly such a record is kept aside under a new name with one
+// warning and read as missing, so the caller rewrites the scene values as on a first run. One
+// that cannot be opened (permission denied, not a regular file) reads as missing too, but is
+// left as it is: the caller's rewrite is held in memory for the run and read back from there.
 #include <cstdint>
 #include <optional>
 #include <span>
