@@ -160,10 +160,11 @@ const Unopenable kUnopenable[] = {
 
 TEST_F(RecordFileTest, ARecordThatCannotBeOpenedIsLeftAloneAndItsWritesAreHeld) {
     const std::string path = folder_ + "/m1.dat";
+    std::vector<std::string> skipped;
     for (const Unopenable& u : kUnopenable) {
         SCOPED_TRACE(u.what);
         const std::string folder = folder_;
-        EXPECT_IN_CHILD([&](storagetest::ChildReport& r) {
+        storagetest::expect_in_child(u.what, [&](storagetest::ChildReport& r) {
             if (std::string why = u.make(folder, path); !why.empty()) return r.skip(why);
             engine::log::clear();
             ::alarm(10);  // a blocking open fails the row instead of hanging the suite
@@ -176,7 +177,7 @@ TEST_F(RecordFileTest, ARecordThatCannotBeOpenedIsLeftAloneAndItsWritesAreHeld) 
             CHILD_CHECK(r, load("m1", v) && v == 0);
             CHILD_CHECK(r, warnings() == 1);
             ::alarm(0);
-        });
+        }, skipped);
         EXPECT_EQ(files(), std::vector<std::string>{"m1.dat"});
         struct stat s;
         ASSERT_EQ(::lstat(path.c_str(), &s), 0);
@@ -189,6 +190,7 @@ TEST_F(RecordFileTest, ARecordThatCannotBeOpenedIsLeftAloneAndItsWritesAreHeld) 
         fs::remove_all(path);
         ::chmod(folder_.c_str(), 0700);
     }
+    SKIP_IF_ANY(skipped);
 }
 
 TEST_F(RecordFileTest, TemporariesLeftByACrashAreSweptAway) {

@@ -216,10 +216,14 @@ const Denial kDenials[] = {
 };
 
 TEST_F(SettingsTest, AStoreThatCannotBeWrittenIsReadAndNeverMovedAside) {
+    std::vector<std::string> skipped;
     for (const Denial& d : kDenials) {
         SCOPED_TRACE(d.what);
+        // Each row starts from an empty folder that the test may write.
+        ::chmod(folder_.c_str(), 0700);
+        for (const auto& e : fs::directory_iterator(folder_)) fs::remove_all(e.path());
         const std::string folder = folder_;
-        EXPECT_IN_CHILD([&](storagetest::ChildReport& r) {
+        storagetest::expect_in_child(d.what, [&](storagetest::ChildReport& r) {
             const std::string db = folder + "/settings.db";
             if (d.before) {
                 if (std::string why = d.before(folder); !why.empty()) return r.skip(why);
@@ -253,8 +257,9 @@ TEST_F(SettingsTest, AStoreThatCannotBeWrittenIsReadAndNeverMovedAside) {
             CHILD_CHECK(r, again.get_int(SettingKey::null_key()) == 12345);
             CHILD_CHECK(r, again.get_string("Clothes_save") == "suit_red");
             if (d.undo) CHILD_CHECK(r, again.persistent());
-        });
+        }, skipped);
     }
+    SKIP_IF_ANY(skipped);
 }
 
 TEST_F(SettingsTest, ALockReleasedWithinTheBusyTimeoutIsWaitedFor) {

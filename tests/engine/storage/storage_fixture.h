@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/storage/settings.h"
@@ -97,13 +98,21 @@ inline std::string in_child(const std::function<void(ChildReport&)>& body) {
     return out;
 }
 
-// Runs `body` in a child; skips the test when the child could not set up, fails on any
-// check that did not hold.
-#define EXPECT_IN_CHILD(body)                                                    \
-    do {                                                                         \
-        const std::string child_report_ = storagetest::in_child(body);           \
-        if (child_report_.rfind("skip: ", 0) == 0) GTEST_SKIP() << child_report_; \
-        EXPECT_EQ(child_report_, "");                                            \
+// Runs `body` in a child: any check that did not hold fails the test; a child that could not
+// set up what its checks need adds why to `skipped`, so the other rows still run.
+inline void expect_in_child(const std::string& what, const std::function<void(ChildReport&)>& body,
+                            std::vector<std::string>& skipped) {
+    const std::string report = in_child(body);
+    if (report.rfind("skip: ", 0) == 0) skipped.push_back(what + ": " + report.substr(6));
+    else EXPECT_EQ(report, "") << what;
+}
+
+// Skips the test, after its other rows ran, when some row could not run here.
+#define SKIP_IF_ANY(skipped)                                                    \
+    do {                                                                        \
+        std::string why_;                                                       \
+        for (const std::string& s_ : (skipped)) why_ += s_ + "; ";              \
+        if (!why_.empty()) GTEST_SKIP() << "rows that cannot run here: " << why_; \
     } while (0)
 
 // In a child: makes permission bits bind. They do not stop root, so a root child becomes the
