@@ -9,8 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
-#include <unordered_map>
 #include <system_error>
+#include <unordered_map>
 
 #include "engine/core/log.h"
 #include "engine/storage/data_folder.h"
