@@ -5,6 +5,7 @@
 
 #include "engine/core/log.h"
 #include "nav_fixture.h"
+#include "support/temp_dir.h"
 
 using namespace engine;
 using namespace navtest;
@@ -12,19 +13,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A cache folder of the test's own: a fresh temporary folder (unique even when two test
+// processes run at once), the navigation cache folder while it lives.
 struct CacheFolder {
-    fs::path dir;
+    testsupport::TempDir dir{"nav-cache"};
     CacheFolder() {
-        dir = fs::temp_directory_path() /
-              ("nav-cache-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        navigation::set_cache_folder(dir.string());
+        EXPECT_TRUE(dir.ok());
+        navigation::set_cache_folder(dir.path.string());
     }
-    ~CacheFolder() {
-        navigation::set_cache_folder("");
-        fs::remove_all(dir);
-    }
+    ~CacheFolder() { navigation::set_cache_folder(""); }
 };
 
 // Bakes the fixture in a fresh engine and reports where the mesh came from.
