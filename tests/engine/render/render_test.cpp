@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
-#include <filesystem>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "engine/ui/widgets.h"
+#include "support/temp_dir.h"
 
 using namespace engine;
 
@@ -27,6 +27,20 @@ struct Pixels {
         return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
     }
 };
+
+// Saves the presented frame as PNG in a folder of this run's own (removed as the pixels are
+// read) and loads it back; no pixels when either step fails.
+Pixels screenshot(Window& window, const char* name) {
+    Pixels px;
+    testsupport::TempDir dir("render");
+    const std::string path = dir.file(name);
+    if (!dir.ok() || !window.save_screenshot(path)) return px;
+    int n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &px.w, &px.h, &n, 4);
+    if (data) px.rgba.assign(data, data + static_cast<std::size_t>(px.w) * px.h * 4);
+    stbi_image_free(data);
+    return px;
+}
 
 bool near(Color a, Color b, float tol = 0.08f) {
     return std::fabs(a.r - b.r) < tol && std::fabs(a.g - b.g) < tol && std::fabs(a.b - b.b) < tol;
@@ -125,15 +139,7 @@ TEST_P(RenderScene, ScreenshotShowsBoxesPanelTextFillAndOnlyActiveButton) {
         EXPECT_GT(render::last_stats().ui_draw_calls, 0);
         EXPECT_EQ(render::last_stats().renderers_visible, 3);
 
-        auto path = std::filesystem::temp_directory_path() / (gles ? "nimbus_render_es.png" : "nimbus_render_gl.png");
-        ASSERT_TRUE(window->save_screenshot(path.string()));
-        Pixels px;
-        int n = 0;
-        unsigned char* data = stbi_load(path.string().c_str(), &px.w, &px.h, &n, 4);
-        ASSERT_NE(data, nullptr);
-        px.rgba.assign(data, data + static_cast<std::size_t>(px.w) * px.h * 4);
-        stbi_image_free(data);
-        std::filesystem::remove(path);
+        Pixels px = screenshot(*window, "scene.png");
         ASSERT_EQ(px.w, 1280);
         ASSERT_EQ(px.h, 720);
 
@@ -158,18 +164,6 @@ TEST_P(RenderScene, ScreenshotShowsBoxesPanelTextFillAndOnlyActiveButton) {
         EXPECT_TRUE(near(px.at(880, 100), {1, 1, 0, 1}));
         EXPECT_TRUE(near(px.at(1080, 100), sky));
     }
-}
-
-Pixels screenshot(Window& window, const char* name) {
-    Pixels px;
-    auto path = std::filesystem::temp_directory_path() / name;
-    if (!window.save_screenshot(path.string())) return px;
-    int n = 0;
-    unsigned char* data = stbi_load(path.string().c_str(), &px.w, &px.h, &n, 4);
-    if (data) px.rgba.assign(data, data + static_cast<std::size_t>(px.w) * px.h * 4);
-    stbi_image_free(data);
-    std::filesystem::remove(path);
-    return px;
 }
 
 // Renderers sharing a mesh draw in one instanced call, yet each keeps its own colour, also
@@ -236,7 +230,7 @@ TEST_P(RenderScene, SharedMeshDrawsOnceWithEachRenderersOwnColourAndTheLogCounts
             return std::pair<int, int>{static_cast<int>(p.x), static_cast<int>(p.y)};
         };
         auto dominant = [](Color c) { return c.r > 0.3f ? 0 : c.g > 0.3f ? 1 : c.b > 0.3f ? 2 : -1; };
-        Pixels px = screenshot(*window, gles ? "nimbus_instanced_es.png" : "nimbus_instanced_gl.png");
+        Pixels px = screenshot(*window, "instanced.png");
         ASSERT_EQ(px.w, 1280);
         for (int i = 0; i < 3; ++i) {
             auto [x, y] = centre_of(shared[i]);
@@ -246,7 +240,7 @@ TEST_P(RenderScene, SharedMeshDrawsOnceWithEachRenderersOwnColourAndTheLogCounts
         // A colour changed later shows on the next frame; the neighbours keep theirs.
         shared[0]->material.color = {0, 0, 1, 1};
         eng.run_frames(1);
-        px = screenshot(*window, gles ? "nimbus_instanced_es2.png" : "nimbus_instanced_gl2.png");
+        px = screenshot(*window, "instanced_recoloured.png");
         auto [x0, y0] = centre_of(shared[0]);
         auto [x1, y1] = centre_of(shared[1]);
         EXPECT_EQ(dominant(px.at(x0, y0)), 2);
