@@ -17,27 +17,60 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/math/random.h"
+#include "engine/navigation/nav_mesh_world.h"
 #include "engine/navigation/navigation.h"
 #include "engine/render/renderer.h"
 #include "engine/storage/data_folder.h"
 #include "engine/ui/pointer.h"
 #include "game/frontend/pause_functionality.h"
 #include "game/player/player_tps_controller.h"
+#include "shared_nav_cache.h"
 
 namespace content::testing {
 
+// Every folder the scenes of one test process use sits in one temporary folder of that
+// process (mkdtemp: unique when processes run at once), removed when the process ends.
+inline const std::filesystem::path& process_folder() {
+    struct Root {
+        std::filesystem::path path;
+        Root() {
+            std::error_code ec;
+            std::string pattern = (std::filesystem::temp_directory_path(ec) / "nimbus-first-XXXXXX").string();
+            if (mkdtemp(pattern.data())) path = pattern;
+        }
+        ~Root() {
+            std::error_code ec;
+            if (!path.empty()) std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Root root;
+    return root.path;
+}
+
+// A fresh, empty folder (a fresh installation's data folder), gone at the latest when the
+// process ends.
 inline std::string fresh_folder(const char* tag) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string("nimbus-") + tag + "-XXXXXX")).string();
-    if (!mkdtemp(pattern.data())) return {};
+    std::string pattern = (process_folder() / (std::string(tag) + "-XXXXXX")).string();
+    if (process_folder().empty() || !mkdtemp(pattern.data())) return {};
     return pattern;
 }
 
-// One engine with the scene loaded. The data folder is the caller's (a fresh one by default);
-// the navigation mesh is cached in a folder shared by the whole test run, so only the first
-// load bakes it.
+// One engine with the scene loaded. The data folder is the caller's, or a fresh one of the
+// scene's own that goes with it; the navigation mesh comes from a cache shared by the whole
+// test run (see SharedNavCache), so only the first load bakes it.
 class FirstScene {
+    // Declared first so that it goes last, after the engine has let go of the folder.
+    struct OwnFolder {
+        std::string path;
+        ~OwnFolder() {
+            std::error_code ec;
+            if (!path.empty()) std::filesystem::remove_all(path, ec);
+        }
+    } own_folder_;
+
 public:
-    explicit FirstScene(std::string data_folder = fresh_folder("first")) : folder(std::move(data_folder)) {
+    FirstScene() : FirstScene(fresh_folder("first")) { own_folder_.path = folder; }
+    explicit FirstScene(std::string data_folder) : folder(std::move(data_folder)) {
         engine::log::set_echo(false);
         engine::log::clear();
         // Shared statics survive from an earlier engine in the same process; a new game starts
@@ -55,9 +88,18 @@ public:
         engine::render::install(eng, nullptr);
         engine::audio::install(eng, true);
         content::register_scenes();
+        // The city's mesh comes from the cache the tests share: lent to the data folder, where
+        // the scene looks, and baked (or loaded) while the cache is held.
+        SharedNavCache nav_cache;
+        nav_cache.lend_to(folder);
         loaded = engine::scenes::load_now(kFirstScene);
+        if (loaded) eng.active_scene().system<engine::NavMeshWorld>().ensure_baked();
+        nav_cache.keep_from(folder);
     }
-    ~FirstScene() { engine::storage::set_data_folder(""); }
+    ~FirstScene() {
+        engine::storage::set_data_folder("");
+        engine::navigation::set_cache_folder("");
+    }
 
     void frames(int n) { eng.run_frames(n, 1.0f / 60.0f); }
     Player_Tps_Controller* controller() const { return Player_Tps_Controller::tps_controller.get(); }
