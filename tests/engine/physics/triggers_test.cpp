@@ -43,6 +43,22 @@ TEST_F(WalkThrough, EnterAndExitReachBothSidesOnce) {
     EXPECT_EQ(at_walker->heard[1].what, "exit");
 }
 
+// One step from a zone into the one beside it: the walker leaves before it arrives (a mission
+// volume judged on exit must not see the walker in both at once). The zone it leaves is the
+// newer one, so creation order alone would put the enter first.
+TEST_F(WalkThrough, AStepIntoTheNextZoneExitsTheFirstBeforeEnteringTheNext) {
+    GameObject* before = box("zone_before", {-3, 0, 0}, {2, 2, 2}, true);
+    auto* at_before = before->add_component<Recorder>();
+    walk_to(-3);
+    walk_to(0);
+    ASSERT_EQ(at_walker->heard.size(), 3u);
+    EXPECT_EQ(at_walker->heard[0].what + " " + at_walker->heard[0].other, "enter zone_before");
+    EXPECT_EQ(at_walker->heard[1].what + " " + at_walker->heard[1].other, "exit zone_before");
+    EXPECT_EQ(at_walker->heard[2].what + " " + at_walker->heard[2].other, "enter zone");
+    EXPECT_EQ(at_before->count("exit", "walker"), 1);
+    EXPECT_EQ(at_zone->count("enter", "walker"), 1);
+}
+
 TEST_F(WalkThrough, ExitIsReportedWhenTheColliderInsideIsDisabledOrDeactivated) {
     walk_to(0);
     ASSERT_EQ(at_zone->count("enter"), 1);
