@@ -38,14 +38,14 @@ ControllerPtr single_state(ClipPtr clip, const std::string& name = "S") {
 
 TEST_F(AnimTest, EventFiresOncePerPassWhateverSpeedAndFrameTime) {
     // A one-second loop with its event at 0.5. Passes crossed after T seconds at speed s:
-    // every k with k + 0.5 <= s * T.
+    // every k with k + 0.5 <= s * T. The last row crosses three whole passes in every frame.
     struct Case {
         float speed, dt;
         int frames;
     };
     ClipPtr clip = ClipBuilder("loop", 1.0f).loop(true).event(0.5f, "step").build();
     for (const Case& c : {Case{1, kDt, 300}, Case{5, kDt, 300}, Case{1, 0.3f, 20},
-                          Case{5, 0.3f, 20}, Case{1, 0.5f, 9}}) {
+                          Case{5, 0.3f, 20}, Case{1, 0.5f, 9}, Case{10, 0.3f, 10}}) {
         SCOPED_TRACE(testing::Message() << "speed " << c.speed << " dt " << c.dt);
         GameObject* go = GameObject::create("walker");
         auto* probe = go->add_component<EventProbe>();
