@@ -83,18 +83,28 @@ TEST(NavAgent, DesiredVelocityLengthFollowsSpeedOnOpenGround) {
 }
 
 TEST(NavAgent, StoppingDistanceBrakesShortOfTheEnd) {
-    for (float stop : {0.0f, 1.0f, 2.0f, 5.0f}) {
-        SCOPED_TRACE(stop);
+    // The agent brakes once the path left is within the stopping distance and coasts
+    // speed^2 / (2 acceleration) further (0.25 m from 2 m/s); without one it walks to the end.
+    // Measured along the path: the last row's destination is behind the box, 6 m away in a
+    // straight line but over 9 m around it, so an agent that measured the straight line would
+    // not set off at all.
+    struct Case {
+        Vec3 from, to;
+        float stop;
+    };
+    for (const Case& c : {Case{{-8, 0, -7}, {8, 0, -7}, 0}, Case{{-8, 0, -7}, {8, 0, -7}, 1},
+                          Case{{-8, 0, -7}, {8, 0, -7}, 2}, Case{{-8, 0, -7}, {8, 0, -7}, 5},
+                          Case{{-3, 0, 0}, {3, 0, 0}, 7}}) {
+        SCOPED_TRACE(testing::Message() << "stop " << c.stop << " to " << c.to.x << "," << c.to.z);
         Engine eng;
         build_fixture();
-        NavMeshAgent* a = add_agent({-8, 0, -7}, 2);
-        a->set_stopping_distance(stop);
-        EXPECT_EQ(a->get_stopping_distance(), stop);
-        ASSERT_TRUE(a->set_destination({8, 0, -7}));
+        NavMeshAgent* a = add_agent(c.from, 2);
+        a->set_stopping_distance(c.stop);
+        EXPECT_EQ(a->get_stopping_distance(), c.stop);
+        ASSERT_TRUE(a->set_destination(c.to));
         eng.run_frames(60 * 12);
-        const float left = a->remaining_distance();
-        EXPECT_LE(left, stop + 0.15f);
-        EXPECT_GE(left, stop - 0.6f);
+        const float coast = c.stop > 0 ? a->speed * a->speed / (2 * a->acceleration) : 0.0f;
+        EXPECT_NEAR(a->remaining_distance(), c.stop - coast, 0.1f);
         EXPECT_LT(flat_length(a->desired_velocity()), 0.05f);
         EXPECT_LT(flat_length(a->velocity()), 0.05f);
     }
