@@ -50,15 +50,15 @@ public:
         for (const std::filesystem::path& p : meshes(folder_, false))
             std::filesystem::create_symlink(p, std::filesystem::path(data_folder) / p.filename(), ec);
     }
-    // Keeps the meshes a scene baked into `data_folder` (whole files only: copied, then
-    // renamed into place).
+    // Keeps the meshes a scene baked into `data_folder`: it bakes only when the cache had
+    // none or an unreadable one, so its own replaces what was kept (whole files only: copied,
+    // then renamed into place).
     void keep_from(const std::string& data_folder) const {
         namespace fs = std::filesystem;
         if (folder_.empty() || data_folder.empty()) return;
         std::error_code ec;
         for (const fs::path& p : meshes(data_folder, true)) {
             const fs::path kept = folder_ / p.filename();
-            if (fs::exists(kept, ec)) continue;
             const fs::path part = kept.string() + ".part";
             if (fs::copy_file(p, part, fs::copy_options::overwrite_existing, ec)) fs::rename(part, kept, ec);
             if (ec) fs::remove(part, ec);
