@@ -20,9 +20,6 @@ struct TempDir {
     ~TempDir() {
         if (path.empty()) return;
         std::error_code ec;
-        // A test may have left something read-only in it.
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(path, ec);
     }
     TempDir(const TempDir&) = delete;

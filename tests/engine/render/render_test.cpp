@@ -28,8 +28,8 @@ struct Pixels {
     }
 };
 
-// Saves the presented frame as PNG in a folder of this run's own (removed as the pixels are
-// read) and loads it back; no pixels when either step fails.
+// Saves the presented frame as PNG in a fresh temporary folder of its own (removed once the
+// pixels are read) and loads it back; no pixels when either step fails.
 Pixels screenshot(Window& window, const char* name) {
     Pixels px;
     testsupport::TempDir dir("render");
