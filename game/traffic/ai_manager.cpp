@@ -1,0 +1,3 @@
+#include "game/traffic/ai_manager.h"
+
+NIMBUS_REGISTER(AI_Manager) { (void)t; }
