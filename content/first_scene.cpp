@@ -1,6 +1,8 @@
-// The play scene "first": the city, its sky, the hero, the follow camera and the play HUD.
+// The play scene "first": the city, its sky, the hero, the follow camera, the play HUD and the
+// people of the street near the start.
 #include "content/first_scene.h"
 
+#include "content/characters.h"
 #include "engine/core/component.h"
 #include "engine/core/scene.h"
 #include "engine/navigation/nav_mesh_world.h"
@@ -54,6 +56,7 @@ void build_first_scene(engine::Scene&) {
     CameraRigObjects rig = build_camera_rig(hero, L.atmosphere);
     HudObjects hud = build_hud(hero.root);
     wire_hero(hero, rig, hud);
+    build_street(L, city.paths, L.hero_start);
 }
 
 }  // namespace content

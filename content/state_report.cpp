@@ -1,14 +1,41 @@
 // The run report's game state: the hero's own snapshot (game/player) with what the scene adds
-// about the body: standing, crouching, the animator's base state and the body's velocity.
+// about the body: standing, crouching, the animator's base state and the body's velocity; and
+// the active characters counted by behaviour.
 #include <nlohmann/json.hpp>
 
 #include "content/first_scene.h"
+#include "engine/core/scene.h"
 #include "engine/runtime/runtime.h"
+#include "game/characters/enemy_subscribe.h"
 #include "game/player/hero_state.h"
 #include "game/player/player_tps_controller.h"
 #include "game/player/third_person_character.h"
 
 namespace content {
+
+namespace {
+
+// Active characters of the scene by behaviour.
+nlohmann::json character_counts() {
+    nlohmann::json c = {{"wander", 0}, {"fight", 0}, {"flee", 0}, {"sit", 0}, {"death", 0}};
+    auto* eng = engine::Engine::current_or_null();
+    if (!eng) return c;
+    eng->active_scene().for_each_object([&](const engine::GameObject& go) {
+        if (go.is_template() || !go.active_in_hierarchy()) return;
+        const EnemySubscribe* b = go.get_component<EnemySubscribe>();
+        if (!b) return;
+        switch (b->ai_behaviour_action) {
+            case AI_Behaviour_Actions::Wander: c["wander"] = c["wander"].get<int>() + 1; break;
+            case AI_Behaviour_Actions::Melee_Fight_and_shooting: c["fight"] = c["fight"].get<int>() + 1; break;
+            case AI_Behaviour_Actions::Fear_and_run: c["flee"] = c["flee"].get<int>() + 1; break;
+            case AI_Behaviour_Actions::Sit_Car: c["sit"] = c["sit"].get<int>() + 1; break;
+            case AI_Behaviour_Actions::Death: c["death"] = c["death"].get<int>() + 1; break;
+        }
+    });
+    return c;
+}
+
+}  // namespace
 
 void install_state_reporter() {
     engine::runtime::set_state_reporter([] {
@@ -27,6 +54,7 @@ void install_state_reporter() {
             }
             if (auto* a = c->m_Animator.get()) h["animator_state"] = a->current_state_name(0);
         }
+        s["characters"] = character_counts();
         return s;
     });
 }
