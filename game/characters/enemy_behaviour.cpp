@@ -11,6 +11,14 @@ using namespace engine;
 
 void EnemySubscribe::put_to_rest() { game_object()->set_active(false); }
 
+Camera* EnemySubscribe::current_main_camera() const {
+    // The camera taken on creation while it still is the main one; a search of the scene only
+    // when it has gone (a search every frame would cost every walker a scan of the tags).
+    Camera* c = cam.get();
+    if (c && c->is_active_and_enabled() && c->compare_tag("MainCamera")) return c;
+    return Camera::main();
+}
+
 bool EnemySubscribe::base_layer_grounded() const {
     const Animator* an = m_Animator.get();
     return an && an->is_in_state(anim::Grounded, 0);
@@ -40,7 +48,7 @@ void EnemySubscribe::Check_Waypoint_Distance_AI_character() {
     // A forward walker gets a margin of 30 beyond the rest radius; a backward walker none,
     // measured from whichever camera is the main one now.
     const float limit = static_cast<float>(radius_to_destroy_human) + (forward ? 30.0f : 0.0f);
-    const float d = camera_distance(forward ? cam.get() : Camera::main());
+    const float d = camera_distance(forward ? cam.get() : current_main_camera());
     if (d > limit) {
         target = nullptr;
         put_to_rest();

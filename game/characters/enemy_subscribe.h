@@ -178,6 +178,8 @@ public:
     // Straight-line distance from `camera` to this character (0 without a camera); fills the
     // camera-distance scratch fields.
     float camera_distance(const engine::Camera* camera);
+    // The main camera now: `cam` while it is still live and tagged "MainCamera".
+    engine::Camera* current_main_camera() const;
 
 private:
     // Behaviour steps (enemy_behaviour.cpp).
