@@ -5,6 +5,7 @@
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
 #include "engine/runtime/runtime.h"
+#include "game/characters/character_inspector.h"
 
 namespace content {
 
@@ -56,6 +57,7 @@ void register_scenes() {
             {"the city with the hero walking, running, flash running and flying for a minute", kFirstScene, 60,
              run_and_fly_timeline()});
     install_state_reporter();
+    install_character_inspector();
 }
 
 }  // namespace content

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "character_fixture.h"
+#include "game/characters/character_inspector.h"
 
 namespace chartest {
 namespace {
@@ -346,6 +347,19 @@ TEST_F(CharacterTest, ThePauseFreezesAllButSeatedDrivers) {
     EXPECT_TRUE(walker.agent->enabled());
     EXPECT_FALSE(walker.body->is_kinematic());
     EXPECT_FALSE(walker.brain->pause_once);
+}
+
+TEST_F(CharacterTest, TheInspectorReadsOutBehaviourTargetPathHealthAndAgent) {
+    GameObject* path = make_path();
+    Character c = spawn({.at = {6, 0, -6}}, path, 1);
+    frames(5);
+    std::string all;
+    for (const std::string& line : describe_character(*c.brain)) all += line + "\n";
+    EXPECT_NE(all.find("behaviour: Wander (Civilian_AI, walks forward)"), std::string::npos) << all;
+    EXPECT_NE(all.find("target: node_2"), std::string::npos) << all;
+    EXPECT_NE(all.find("path: Path, node 2 of 4"), std::string::npos) << all;
+    EXPECT_NE(all.find("health: 100 of 100"), std::string::npos) << all;
+    EXPECT_NE(all.find("agent: on, on the mesh, speed 0.50"), std::string::npos) << all;
 }
 
 }  // namespace
