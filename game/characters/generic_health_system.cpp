@@ -105,7 +105,6 @@ void Generic_Health_System::report_to_mission() {
             if (Component* multi = component_named(*counter, "multiple_enemy_death_judge_mission_based"))
                 multi->call("mission_pass");
     }
-    if (Component* delegate = component_named(go, "Delegate_Creator_mission_based")) delegate->call("call_event");
 }
 
 void Generic_Health_System::schedule_enemy_off() {
