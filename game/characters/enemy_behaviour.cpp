@@ -85,7 +85,7 @@ void EnemySubscribe::fight_step() {
     a->stopping_distance = 2.0f;
     Animator* an = m_Animator.get();
     if (a->remaining_distance() > a->stopping_distance) {
-        // Chase. Shooters will use their guns on the way here.
+        // Chase.
         TP_character_ai.m_AnimSpeedMultiplier = 1.0f;
         a->speed = 0.9f;
         Move(a->desired_velocity(), false, false);

@@ -145,7 +145,7 @@ void EnemySubscribe::start() {
     m_Rigidbody = get_component<Rigidbody>();
     m_Capsule = get_component<CapsuleCollider>();
     health_script = get_component<Generic_Health_System>();
-    audio_source = get_component_in_children<AudioSource>(true);
+    audio_source = get_component<AudioSource>();
     // 3. The capsule as built.
     if (CapsuleCollider* cap = m_Capsule.get()) {
         m_CapsuleHeight = cap->height();
