@@ -18,6 +18,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/characters/enemy_subscribe.h"
+#include "game/characters/enemy_handler_script.h"
 #include "game/characters/generic_health_system.h"
 #include "game/characters/ragdoll_helper.h"
 

@@ -27,8 +27,6 @@ NIMBUS_REGISTER(Generic_Health_System) {
         .method("Enemy_Off", &H::Enemy_Off);
 }
 
-NIMBUS_REGISTER(EnemyHandlerScript) { (void)t; }
-
 namespace {
 
 // A component of another subsystem reached by its registered name, so a mission piece that

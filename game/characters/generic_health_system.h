@@ -71,8 +71,3 @@ private:
     void disable_brain();
     bool restored_this_life_ = false;
 };
-
-// An empty marker some character objects carry.
-class EnemyHandlerScript : public engine::Behaviour {
-    NIMBUS_COMPONENT(EnemyHandlerScript, engine::Behaviour)
-};

@@ -1,0 +1,3 @@
+#include "game/characters/enemy_handler_script.h"
+
+NIMBUS_REGISTER(EnemyHandlerScript) { (void)t; }
