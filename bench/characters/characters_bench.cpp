@@ -24,9 +24,8 @@
 #include "engine/navigation/navigation.h"
 #include "engine/render/renderer.h"
 #include "engine/storage/data_folder.h"
+#include "game/characters/character_shared_state.h"
 #include "game/characters/enemy_subscribe.h"
-#include "game/characters/generic_health_system.h"
-#include "game/traffic/ai_manager.h"
 
 // Counts heap allocations while `counting` is on (the frame step's goal is none).
 namespace {
@@ -76,9 +75,7 @@ struct Run {
 // Mean wall time of a frame of the scene with `people` on its street.
 Run run_scene(int people) {
     set_street(people);
-    EnemySubscribe::radius_to_destroy_human = 0;
-    Generic_Health_System::this_object_default_health_save = 0;
-    AI_Manager::count = 0;
+    reset_character_shared_state();
     engine::Engine eng;
     engine::log::set_echo(false);
     engine::storage::set_data_folder(data_folder());

@@ -16,6 +16,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/runtime/runtime.h"
 #include "first_scene_fixture.h"
+#include "game/characters/character_shared_state.h"
 #include "game/characters/enemy_subscribe.h"
 #include "game/characters/generic_health_system.h"
 #include "game/characters/ragdoll_helper.h"
@@ -30,9 +31,7 @@ using engine::Vec3;
 namespace {
 
 void reset_people_statics() {
-    EnemySubscribe::radius_to_destroy_human = 0;
-    Generic_Health_System::this_object_default_health_save = 0;
-    AI_Manager::count = 0;
+    reset_character_shared_state();
     Player_Tps_Controller::retrieve_now = false;
 }
 

@@ -25,6 +25,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
+#include "game/characters/character_shared_state.h"
 #include "game/characters/enemy_subscribe.h"
 #include "game/characters/generic_health_system.h"
 #include "game/characters/ragdoll_helper.h"
@@ -90,11 +91,7 @@ struct Character {
 
 // Shared statics back to their values in a fresh process.
 inline void reset_character_statics() {
-    EnemySubscribe::radius_to_destroy_human = 0;
-    EnemySubscribe::rotation_random_shoot = Vec3{};
-    EnemySubscribe::get_target_for_bullets_to_go_towards = nullptr;
-    Generic_Health_System::this_object_default_health_save = 0;
-    AI_Manager::count = 0;
+    reset_character_shared_state();
     Pause_functionality::pause = false;
     Player_Tps_Controller::retrieve_now = false;
     Player_Tps_Controller::nearest_enemy_target_melee = nullptr;
