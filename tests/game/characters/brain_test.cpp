@@ -349,6 +349,21 @@ TEST_F(CharacterTest, ThePauseFreezesAllButSeatedDrivers) {
     EXPECT_FALSE(walker.brain->pause_once);
 }
 
+TEST_F(CharacterTest, FlightDestinationsKeepToTheAreasOfTheMask) {
+    Character c = spawn({});
+    const Vec3 origin{2, 0, 3};
+    for (int i = 0; i < 50; ++i) {
+        const Vec3 p = c.brain->RandomNavSphere(origin, 20, c.brain->GroundLayer);
+        engine::NavHit hit;
+        ASSERT_TRUE(engine::navigation::sample_position(p, 0.05f, c.brain->GroundLayer, &hit)) << "on the sidewalk";
+        EXPECT_LE((p - origin).magnitude(), 20.0f + 1e-3f);
+    }
+    // No grass anywhere: the query's own point comes back, never the zero "no destination".
+    const Vec3 p = c.brain->RandomNavSphere(origin, 20, engine::navigation::area_mask({engine::NavArea::Grass}));
+    EXPECT_NE(p, Vec3::zero());
+    EXPECT_LE((p - origin).magnitude(), 20.0f + 1e-3f);
+}
+
 TEST_F(CharacterTest, TheInspectorReadsOutBehaviourTargetPathHealthAndAgent) {
     GameObject* path = make_path();
     Character c = spawn({.at = {6, 0, -6}}, path, 1);
