@@ -69,6 +69,15 @@ std::string field_text(const Color& v) {
 }
 std::string field_text(const RefBase& v) { return v.get_object() ? "ref" : "none"; }
 
+std::string field_value_text(const FieldValue& v) {
+    return std::visit(
+        [](const auto& x) -> std::string {
+            if constexpr (std::is_same_v<std::decay_t<decltype(x)>, std::monostate>) return "?";
+            else return field_text(x);
+        },
+        v);
+}
+
 namespace {
 std::unordered_map<std::string, const TypeInfo*>& type_registry() {
     static std::unordered_map<std::string, const TypeInfo*> r;

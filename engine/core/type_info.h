@@ -25,6 +25,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/core/field_value.h"
 #include "engine/core/object.h"
 #include "engine/core/routine.h"
 #include "engine/math/quaternion.h"
@@ -62,15 +63,26 @@ struct FieldInfo {
     // Visits every weak handle the field holds (Ref and RefList fields); copies use it to point
     // references into the copied tree.
     std::function<void(Component&, const std::function<void(RefBase&)>&)> visit_refs;
+    // Typed read and write for scripts and watches (field_value.h); `set` is empty for fields a
+    // script cannot write. A static is reached without an instance: pass nullptr.
+    bool is_static = false;
+    std::function<FieldValue(const Component*)> get;
+    std::function<bool(Component*, const FieldValue&)> set;
 };
+
+// What a method or routine callable by name takes: Object is a game object; Other (a component
+// or an asset) only code can pass.
+enum class ArgKind { None, Bool, Int, Float, String, Object, Other };
 
 struct MethodInfo {
     std::string name;
+    ArgKind arg = ArgKind::None;
     std::function<void(Component&, const CallArg&)> call;
 };
 
 struct RoutineInfo {
     std::string name;
+    ArgKind arg = ArgKind::None;
     std::function<Routine(Component&, const CallArg&)> make;
 };
 
@@ -176,6 +188,26 @@ public:
                 for (auto& rec : static_cast<T&>(c).*member) rec.visit_refs(fn);
             };
         }
+        add_value_access<M>(f, [member](Component* c) -> M& { return static_cast<T*>(c)->*member; });
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // A shared static registered with its class, so that scripts and watches reach it as
+    // "Class.name"; copies leave it alone.
+    template <class M>
+    TypeBuilder& static_field(const char* name, M* variable) {
+        FieldInfo f;
+        f.name = name;
+        f.is_static = true;
+        if constexpr (std::is_same_v<M, bool>) f.kind = FieldKind::Bool;
+        else if constexpr (std::is_enum_v<M>) f.kind = FieldKind::Enum;
+        else if constexpr (std::is_integral_v<M>) f.kind = FieldKind::Int;
+        else if constexpr (std::is_floating_point_v<M>) f.kind = FieldKind::Float;
+        else if constexpr (std::is_same_v<M, std::string>) f.kind = FieldKind::String;
+        else if constexpr (std::is_base_of_v<RefBase, M>) f.kind = FieldKind::Ref;
+        add_value_access<M>(f, [variable](Component*) -> M& { return *variable; });
+        f.show = [get = f.get](const Component&) { return field_value_text(get(nullptr)); };
         info_.fields.push_back(std::move(f));
         return *this;
     }
@@ -186,6 +218,7 @@ public:
         static_assert(sizeof...(A) <= 1, "methods callable by name take at most one argument");
         MethodInfo m;
         m.name = name;
+        m.arg = arg_kind<A...>();
         m.call = [fn](Component& c, const CallArg& arg) {
             T& self = static_cast<T&>(c);
             if constexpr (sizeof...(A) == 0) {
@@ -205,6 +238,7 @@ public:
         static_assert(sizeof...(A) <= 1, "routines started by name take at most one argument");
         RoutineInfo r;
         r.name = name;
+        r.arg = arg_kind<A...>();
         r.make = [fn](Component& c, const CallArg& arg) -> Routine {
             T& self = static_cast<T&>(c);
             if constexpr (sizeof...(A) == 0) {
@@ -219,6 +253,27 @@ public:
     }
 
 private:
+    template <class M, class Access>
+    static void add_value_access(FieldInfo& f, Access access) {
+        f.get = [access](const Component* c) { return detail::read_field<M>(access(const_cast<Component*>(c))); };
+        if constexpr (detail::is_writable_field<M>())
+            f.set = [access](Component* c, const FieldValue& v) { return detail::write_field<M>(access(c), v); };
+    }
+    template <class... A>
+    static constexpr ArgKind arg_kind() {
+        if constexpr (sizeof...(A) == 0) {
+            return ArgKind::None;
+        } else {
+            using D = std::decay_t<std::tuple_element_t<0, std::tuple<A...>>>;
+            if constexpr (std::is_same_v<D, std::string>) return ArgKind::String;
+            else if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
+            else if constexpr (std::is_integral_v<D>) return ArgKind::Int;
+            else if constexpr (std::is_floating_point_v<D>) return ArgKind::Float;
+            else if constexpr (std::is_same_v<D, GameObject*> || std::is_same_v<D, Ref<GameObject>>)
+                return ArgKind::Object;
+            else return ArgKind::Other;
+        }
+    }
     template <class A>
     static auto convert(const CallArg& arg) {
         using D = std::decay_t<A>;
