@@ -75,6 +75,7 @@ nlohmann::json state_snapshot() {
             log::warning(std::string("state reporter failed: ") + ex.what());
         }
     }
+    add_watches(s);
     return s;
 }
 
@@ -154,7 +155,7 @@ void register_builtin_benches() {
 struct Plan {
     Options o;
     std::string scene;
-    std::vector<input::ScriptEntry> timeline;
+    Script script;
     long frame_limit = -1;   // -1: none
     double second_limit = -1;
 };
@@ -171,18 +172,19 @@ int fail_options(const std::string& message) {
 
 // Loads the scene, checks the timeline against it and starts the timeline. False (with the
 // message printed) when the run must not start.
-bool start_scene(Engine& eng, Input& in, const Plan& p, clock::time_point& load_start) {
+bool start_scene(Engine& eng, Input& /*in*/, const Plan& p, clock::time_point& load_start) {
     load_start = clock::now();
     if (!scenes::load_now(p.scene)) {
         fail_options("no scene named \"" + p.scene + "\"");
         return false;
     }
     std::string err;
-    if (!check_clicks(p.timeline, eng.active_scene(), err)) {
+    Script script = p.script;
+    if (!check_script(script, eng.active_scene(), err)) {
         fail_options((p.o.input_file.empty() ? std::string("timeline") : p.o.input_file) + ": " + err);
         return false;
     }
-    if (!p.timeline.empty() || !p.o.input_file.empty()) in.play(p.timeline);
+    if (!script.timeline.empty() || !p.o.input_file.empty()) play_script(eng, script);
     return true;
 }
 
@@ -365,11 +367,11 @@ int run(const Options& options) {
         o.scene = b->scene;
         if (o.seconds < 0 && o.frames < 0) o.seconds = b->seconds;
         if (o.report_file.empty()) o.report_file = "bench-" + o.bench + ".json";
-        if (o.input_file.empty()) p.timeline = b->timeline;
+        if (o.input_file.empty()) p.script.timeline = b->timeline;
     }
     if (!o.input_file.empty()) {
         std::string err;
-        if (!load_timeline(o.input_file, p.timeline, err)) return fail_options(err);
+        if (!load_script(o.input_file, p.script, err)) return fail_options(err);
     }
     p.frame_limit = o.frames;
     p.second_limit = o.seconds;

@@ -1,8 +1,10 @@
 #include "engine/runtime/timeline.h"
 
+#include <sys/stat.h>
+
+#include <climits>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 #include "engine/core/scene.h"
 
@@ -12,18 +14,33 @@ namespace {
 
 using nlohmann::json;
 
+constexpr std::size_t kQuoteLimit = 40;  // bytes of a name echoed in a message
+
 std::string known_list(const auto& names) {
     std::string s;
     for (const char* n : names) s += (s.empty() ? "" : ", ") + std::string(n);
     return s;
 }
 
+// A JSON integer in [0, INT_MAX].
+bool key_code(const json& k, int& out) {
+    if (!k.is_number_integer()) return false;
+    if (k.is_number_unsigned() ? k.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX)
+                               : k.get<std::int64_t>() < 0 || k.get<std::int64_t>() > INT_MAX)
+        return false;
+    out = k.get<int>();
+    return true;
+}
+
 struct EntryParser {
     std::size_t number;  // from 1
     std::string& error;
+    bool sets_input = false;
+    std::vector<ScriptAction> sets, calls;
 
+    std::string prefix() const { return "timeline entry " + std::to_string(number) + ": "; }
     bool fail(const std::string& field, const std::string& what) {
-        error = "timeline entry " + std::to_string(number) + ": field \"" + field + "\": " + what;
+        error = prefix() + "field \"" + field + "\": " + what;
         return false;
     }
 
@@ -33,34 +50,57 @@ struct EntryParser {
             if (!b.is_string()) return fail(field, "must be a list of button names");
             int i = input::button_index(b.get<std::string>());
             if (i < 0)
-                return fail(field, "unknown button \"" + b.get<std::string>() +
-                                       "\" (known: " + known_list(input::kButtonNames) + ")");
+                return fail(field, "unknown button " + short_quote(b.get<std::string>()) +
+                                       " (known: " + known_list(input::kButtonNames) + ")");
             bits |= input::button_bit(i);
+        }
+        return true;
+    }
+
+    // One call or set object, or a list of them.
+    bool actions(const json& v, bool is_set, double at) {
+        const json list = v.is_array() ? v : json::array({v});
+        for (const json& one : list) {
+            ScriptAction a;
+            a.at = at;
+            a.entry = number;
+            std::string what;
+            if (!(is_set ? parse_set(one, a, what) : parse_call(one, a, what))) {
+                error = prefix() + what;
+                return false;
+            }
+            (is_set ? sets : calls).push_back(std::move(a));
         }
         return true;
     }
 
     bool parse(const json& e, input::ScriptEntry& out) {
         if (!e.is_object()) {
-            error = "timeline entry " + std::to_string(number) + ": must be an object";
+            error = prefix() + "must be an object";
             return false;
         }
         if (!e.contains("at")) return fail("at", "missing (seconds of run time)");
+        const json& at = e["at"];
+        if (!at.is_number() || !std::isfinite(at.get<double>()) || at.get<double>() < 0)
+            return fail("at", "must be a number of seconds, 0 or more");
+        out.at = at.get<double>();
         for (const auto& [key, v] : e.items()) {
+            const bool input_field = key == "axes" || key == "held" || key == "pressed" || key == "sticks" ||
+                                     key == "keys" || key == "click";
+            sets_input = sets_input || input_field;
             if (key == "at") {
-                if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() < 0)
-                    return fail(key, "must be a number of seconds, 0 or more");
-                out.at = v.get<double>();
+                continue;
             } else if (key == "axes") {
                 if (!v.is_object()) return fail(key, "must map axis names to numbers");
                 for (const auto& [axis, value] : v.items()) {
                     int i = input::axis_index(axis);
                     if (i < 0)
-                        return fail(key, "unknown axis \"" + axis +
-                                             "\" (known: " + known_list(input::kAxisNames) + ")");
-                    if (!value.is_number() || !std::isfinite(value.get<double>()))
-                        return fail(key, "axis \"" + axis + "\" needs a number");
-                    out.state.axes[i] = value.get<float>();
+                        return fail(key, "unknown axis " + short_quote(axis) +
+                                             " (known: " + known_list(input::kAxisNames) + ")");
+                    if (!value.is_number() || !std::isfinite(value.get<double>()) ||
+                        std::fabs(value.get<double>()) > kMaxAxisValue)
+                        return fail(key, "axis \"" + axis + "\" needs a number from -1000 to 1000");
+                    out.state.axes[static_cast<std::size_t>(i)] = value.get<float>();
                 }
             } else if (key == "held") {
                 if (!buttons(v, key, out.state.held)) return false;
@@ -70,16 +110,17 @@ struct EntryParser {
                 if (!v.is_object()) return fail(key, "must be {\"move\": bool, \"action\": bool}");
                 for (const auto& [stick, value] : v.items()) {
                     if (stick != "move" && stick != "action")
-                        return fail(key, "unknown stick \"" + stick + "\" (known: move, action)");
+                        return fail(key, "unknown stick " + short_quote(stick) + " (known: move, action)");
                     if (!value.is_boolean()) return fail(key, "stick \"" + stick + "\" needs true or false");
                     (stick == "move" ? out.state.move_stick : out.state.action_stick) = value.get<bool>();
                 }
             } else if (key == "keys") {
                 if (!v.is_array()) return fail(key, "must be a list of key codes");
                 for (const json& k : v) {
-                    if (!k.is_number_integer() || k.get<long long>() < 0 || k.get<long long>() > 0x7fffffff)
-                        return fail(key, "must be a list of key codes (whole numbers, 99 is 'c')");
-                    out.state.keys.push_back(k.get<int>());
+                    int code = 0;
+                    if (!key_code(k, code))
+                        return fail(key, "must be a list of key codes (whole numbers from 0, 99 is 'c')");
+                    out.state.keys.push_back(code);
                 }
             } else if (key == "click") {
                 auto one = [&](const json& c) {
@@ -94,26 +135,40 @@ struct EntryParser {
                 } else if (!one(v)) {
                     return false;
                 }
+            } else if (key == "call" || key == "set") {
+                if (!actions(v, key == "set", out.at)) return false;
             } else {
-                return fail(key, "unknown field (known: at, axes, held, pressed, sticks, keys, click)");
+                return fail(key, "unknown field (known: at, axes, held, pressed, sticks, keys, click, call, set)");
             }
         }
+        if (sets.empty() && calls.empty()) sets_input = true;  // an empty entry lets go of everything
         return true;
     }
 };
 
-}  // namespace
-
-bool parse_timeline(const json& doc, std::vector<input::ScriptEntry>& out, std::string& error) {
-    out.clear();
+bool parse_document(const json& doc, Script& out, std::string& error) {
     if (!doc.is_object() || !doc.contains("timeline") || !doc["timeline"].is_array()) {
         error = "expected an object {\"timeline\": [entry, ...]}";
         return false;
     }
     for (const auto& [key, v] : doc.items()) {
-        if (key != "timeline") {
-            error = "unknown top-level field \"" + key + "\" (known: timeline)";
+        if (key == "timeline") continue;
+        if (key != "watch") {
+            error = "unknown top-level field " + short_quote(key) + " (known: timeline, watch)";
             return false;
+        }
+        if (!v.is_array()) {
+            error = "field \"watch\": must be a list of \"Component.field\" names";
+            return false;
+        }
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            Watch w;
+            std::string what;
+            if (!parse_watch(v[i], w, what)) {
+                error = "field \"watch\": item " + std::to_string(i + 1) + ": " + what;
+                return false;
+            }
+            out.watches.push_back(std::move(w));
         }
     }
     double last = 0;
@@ -121,42 +176,102 @@ bool parse_timeline(const json& doc, std::vector<input::ScriptEntry>& out, std::
     for (const json& e : doc["timeline"]) {
         ++n;
         input::ScriptEntry entry;
-        EntryParser p{n, error};
+        EntryParser p{n, error, false, {}, {}};
         if (!p.parse(e, entry)) return false;
         if (entry.at < last)
             return p.fail("at", "is " + std::to_string(entry.at) +
                                     ", before the previous entry's " + std::to_string(last));
         last = entry.at;
-        out.push_back(std::move(entry));
+        for (auto* list : {&p.sets, &p.calls})
+            for (ScriptAction& a : *list) out.actions.push_back(std::move(a));
+        if (p.sets_input) {
+            out.timeline.push_back(std::move(entry));
+            out.input_entries.push_back(n);
+        }
     }
     return true;
 }
 
-bool load_timeline(const std::string& path, std::vector<input::ScriptEntry>& out,
-                   std::string& error) {
-    std::ifstream f(path);
+// nlohmann's messages quote what they read, which may be huge: keep their head.
+std::string short_message(const std::string& m) {
+    constexpr std::size_t kMax = 160;
+    return m.size() <= kMax ? m : m.substr(0, kMax) + "...";
+}
+
+}  // namespace
+
+std::string short_quote(const std::string& s) {
+    if (s.size() <= kQuoteLimit) return "\"" + s + "\"";
+    std::size_t cut = kQuoteLimit;
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+    return "\"" + s.substr(0, cut) + "...\" (" + std::to_string(s.size()) + " bytes)";
+}
+
+bool parse_script(const json& doc, Script& out, std::string& error) {
+    out = {};
+    try {
+        return parse_document(doc, out, error);
+    } catch (const json::exception& e) {  // a value the checks above let through: still the file's
+        error = "not a timeline: " + short_message(e.what());
+        return false;
+    }
+}
+
+bool parse_timeline(const json& doc, std::vector<input::ScriptEntry>& out, std::string& error) {
+    Script s;
+    out.clear();
+    if (!parse_script(doc, s, error)) return false;
+    if (!s.actions.empty() || !s.watches.empty()) {
+        error = "has calls, sets or watches, which only a whole script plays";
+        return false;
+    }
+    out = std::move(s.timeline);
+    return true;
+}
+
+bool load_script(const std::string& path, Script& out, std::string& error) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        error = path + ": is a directory, not a timeline file";
+        return false;
+    }
+    std::ifstream f(path, std::ios::binary);
     if (!f) {
         error = path + ": cannot open";
         return false;
     }
-    std::stringstream ss;
-    ss << f.rdbuf();
-    json doc;
-    try {
-        doc = json::parse(ss.str());
-    } catch (const json::parse_error& e) {
-        error = path + ": not valid JSON: " + e.what();
+    // Read in pieces up to the cap: the size of a pipe or a device is known only by reading.
+    std::string text;
+    char buf[64 * 1024];
+    while (f && text.size() <= kMaxTimelineBytes) {
+        f.read(buf, sizeof buf);
+        text.append(buf, static_cast<std::size_t>(f.gcount()));
+    }
+    if (text.size() > kMaxTimelineBytes) {
+        error = path + ": larger than " + std::to_string(kMaxTimelineBytes >> 20) + " MB, too large for a timeline";
         return false;
     }
-    if (!parse_timeline(doc, out, error)) {
+    if (f.bad()) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    json doc;
+    try {
+        doc = json::parse(text);
+    } catch (const json::exception& e) {  // syntax, and numbers beyond a double (1e400)
+        error = path + ": not valid JSON: " + short_message(e.what());
+        return false;
+    }
+    if (!parse_script(doc, out, error)) {
         error = path + ": " + error;
         return false;
     }
     return true;
 }
 
-bool check_clicks(const std::vector<input::ScriptEntry>& timeline, const Scene& scene,
-                  std::string& error) {
+namespace {
+bool check_clicks(const std::vector<input::ScriptEntry>& timeline, const std::vector<std::size_t>& numbers,
+                  const Scene& scene, std::string& error) {
     for (std::size_t i = 0; i < timeline.size(); ++i) {
         for (const std::string& name : timeline[i].state.clicks) {
             bool found = false;
@@ -164,10 +279,30 @@ bool check_clicks(const std::vector<input::ScriptEntry>& timeline, const Scene& 
                 if (!go.is_template() && go.name() == name) found = true;
             });
             if (!found) {
-                error = "timeline entry " + std::to_string(i + 1) + ": field \"click\": no object named \"" +
-                        name + "\" in scene \"" + scene.name() + "\"";
+                const std::size_t n = i < numbers.size() ? numbers[i] : i + 1;
+                error = "timeline entry " + std::to_string(n) + ": field \"click\": no object named " +
+                        short_quote(name) + " in scene \"" + scene.name() + "\"";
                 return false;
             }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool check_clicks(const std::vector<input::ScriptEntry>& timeline, const Scene& scene,
+                  std::string& error) {
+    return check_clicks(timeline, {}, scene, error);
+}
+
+bool check_script(Script& script, const Scene& scene, std::string& error) {
+    if (!check_clicks(script.timeline, script.input_entries, scene, error)) return false;
+    for (ScriptAction& a : script.actions) {
+        std::string what;
+        if (!check_action(a, scene, what)) {
+            error = "timeline entry " + std::to_string(a.entry) + ": " + what;
+            return false;
         }
     }
     return true;

@@ -168,11 +168,11 @@ TEST(Timeline, ParsesEveryField) {
 
 TEST(Timeline, FileThatIsNotJsonSaysSo) {
     TempDir d;
-    std::vector<input::ScriptEntry> out;
+    Script out;
     std::string err;
-    EXPECT_FALSE(load_timeline(d.file("bad.json", "{\"timeline\": [ {\"at\": 0,, } ]}"), out, err));
+    EXPECT_FALSE(load_script(d.file("bad.json", "{\"timeline\": [ {\"at\": 0,, } ]}"), out, err));
     EXPECT_NE(err.find("bad.json: not valid JSON"), std::string::npos) << err;
-    EXPECT_FALSE(load_timeline(d.file("missing.json"), out, err));
+    EXPECT_FALSE(load_script(d.file("missing.json"), out, err));
     EXPECT_NE(err.find("cannot open"), std::string::npos) << err;
 }
 
