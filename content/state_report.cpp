@@ -1,10 +1,12 @@
 // The run report's game state: the hero's own snapshot (game/player) with what the scene adds
-// about the body: standing, crouching, the animator's base state and the body's velocity; and
-// the active characters counted by behaviour.
+// about the body (standing, crouching, the animator's base state and the body's velocity), the
+// active characters counted by behaviour, and the main camera: where it is and its vertical
+// field of view in degrees.
 #include <nlohmann/json.hpp>
 
 #include "content/first_scene.h"
 #include "engine/core/scene.h"
+#include "engine/render/camera.h"
 #include "engine/runtime/runtime.h"
 #include "game/characters/enemy_subscribe.h"
 #include "game/player/hero_state.h"
@@ -55,6 +57,10 @@ void install_state_reporter() {
             if (auto* a = c->m_Animator.get()) h["animator_state"] = a->current_state_name(0);
         }
         s["characters"] = character_counts();
+        if (const engine::Camera* cam = engine::Camera::main()) {
+            const engine::Vec3 p = cam->transform().position();
+            s["camera"] = {{"position", {p.x, p.y, p.z}}, {"fov", cam->field_of_view}};
+        }
         return s;
     });
 }

@@ -10,6 +10,7 @@
 #include "engine/navigation/navigation.h"
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
+#include "engine/runtime/script_actions.h"
 #include "engine/ui/inspector.h"
 
 namespace engine::runtime {
@@ -95,6 +96,7 @@ void install_debug_overlays(Engine& engine) {
     ui::inspector::set_describer(Animator::static_type().name, [](const Component& c) {
         return animator_inspector_lines(static_cast<const Animator&>(c));
     });
+    ui::inspector::set_console(console_command);
 }
 
 }  // namespace engine::runtime

@@ -1,13 +1,13 @@
 #pragma once
-// The developer inspector's overlays ("navigation mesh", "physics shapes") and its animator
-// read-out, joined up here because the inspector (engine/ui) knows neither navigation,
-// physics nor animation.
+// The developer inspector's overlays ("navigation mesh", "physics shapes"), its animator
+// read-out and its console (calls and sets by registered name), joined up here because the
+// inspector (engine/ui) knows neither navigation, physics, animation nor scripts.
 #include "engine/core/engine.h"
 
 namespace engine::runtime {
 
 // Adds a system that, while an overlay is ticked, hands its lines to the renderer each frame,
-// and the animator's lines (state, parameters, layer weights) to the inspector.
+// the animator's lines (state, parameters, layer weights) to the inspector, and the console.
 void install_debug_overlays(Engine& engine);
 
 // One frame's lines: the walkable triangles' edges coloured by area, agents' paths and

@@ -1,7 +1,9 @@
 #include "engine/ui/inspector.h"
 
+#include <SDL2/SDL.h>
 #include <imgui.h>
 
+#include <algorithm>
 #include <map>
 
 #include "engine/core/engine.h"
@@ -33,12 +35,67 @@ Ref<GameObject> g_selected;
 // has no input queue): its release waits for the end of the next inspector frame.
 bool g_pressed_since_frame[3] = {};
 bool g_release_pending[3] = {};
+// Keys the same way, so that fast typing reaches the console line.
+std::vector<int> g_keys_pressed_since_frame, g_key_release_pending;
+
+Console g_console;
+std::vector<std::string> g_console_lines;
+constexpr std::size_t kConsoleLines = 12;
+char g_console_buffer[256] = {};
 
 void end_of_inspector_frame() {
     ImGuiIO& io = ImGui::GetIO();
     for (int b = 0; b < 3; ++b) {
         if (g_release_pending[b]) io.MouseDown[b] = false;
         g_release_pending[b] = g_pressed_since_frame[b] = false;
+    }
+    for (int k : g_key_release_pending) io.KeysDown[k] = false;
+    g_key_release_pending.clear();
+    g_keys_pressed_since_frame.clear();
+}
+
+void map_keys(ImGuiIO& io) {
+    const std::pair<int, int> keys[] = {
+        {ImGuiKey_Tab, SDL_SCANCODE_TAB},         {ImGuiKey_LeftArrow, SDL_SCANCODE_LEFT},
+        {ImGuiKey_RightArrow, SDL_SCANCODE_RIGHT}, {ImGuiKey_UpArrow, SDL_SCANCODE_UP},
+        {ImGuiKey_DownArrow, SDL_SCANCODE_DOWN},   {ImGuiKey_Home, SDL_SCANCODE_HOME},
+        {ImGuiKey_End, SDL_SCANCODE_END},          {ImGuiKey_Delete, SDL_SCANCODE_DELETE},
+        {ImGuiKey_Backspace, SDL_SCANCODE_BACKSPACE}, {ImGuiKey_Enter, SDL_SCANCODE_RETURN},
+        {ImGuiKey_KeyPadEnter, SDL_SCANCODE_KP_ENTER}, {ImGuiKey_Escape, SDL_SCANCODE_ESCAPE},
+        {ImGuiKey_A, SDL_SCANCODE_A}, {ImGuiKey_C, SDL_SCANCODE_C}, {ImGuiKey_V, SDL_SCANCODE_V},
+        {ImGuiKey_X, SDL_SCANCODE_X}, {ImGuiKey_Z, SDL_SCANCODE_Z}};
+    for (auto [imgui_key, scancode] : keys) io.KeyMap[imgui_key] = scancode;
+}
+
+void key_event(const SDL_Event& e) {
+    ImGuiIO& io = ImGui::GetIO();
+    const int k = e.key.keysym.scancode;
+    if (k < 0 || k >= static_cast<int>(IM_ARRAYSIZE(io.KeysDown))) return;
+    if (e.type == SDL_KEYDOWN) {
+        io.KeysDown[k] = true;
+        g_keys_pressed_since_frame.push_back(k);
+    } else if (std::find(g_keys_pressed_since_frame.begin(), g_keys_pressed_since_frame.end(), k) !=
+               g_keys_pressed_since_frame.end()) {
+        g_key_release_pending.push_back(k);
+    } else {
+        io.KeysDown[k] = false;
+    }
+    const SDL_Keymod mod = SDL_GetModState();
+    io.KeyCtrl = (mod & KMOD_CTRL) != 0;
+    io.KeyShift = (mod & KMOD_SHIFT) != 0;
+    io.KeyAlt = (mod & KMOD_ALT) != 0;
+}
+
+void draw_console() {
+    if (!g_console || !ImGui::CollapsingHeader("Console", ImGuiTreeNodeFlags_DefaultOpen)) return;
+    for (const std::string& l : g_console_lines) ImGui::TextWrapped("%s", l.c_str());
+    ImGui::SetNextItemWidth(-1);
+    if (ImGui::InputTextWithHint("##console", "Component.method, Component.field = value", g_console_buffer,
+                                 sizeof g_console_buffer, ImGuiInputTextFlags_EnterReturnsTrue)) {
+        const std::string line = g_console_buffer;
+        g_console_buffer[0] = '\0';
+        submit_console_line(line);
+        ImGui::SetKeyboardFocusHere(-1);  // stay in the line for the next command
     }
 }
 
@@ -68,6 +125,17 @@ std::vector<std::string> describe(const Component& c) {
     auto it = describers().find(c.type().name);
     return it == describers().end() ? std::vector<std::string>{} : it->second(c);
 }
+
+void set_console(Console run) { g_console = std::move(run); }
+bool has_console() { return static_cast<bool>(g_console); }
+
+void submit_console_line(const std::string& line) {
+    if (!g_console || line.find_first_not_of(" \t") == std::string::npos) return;
+    g_console_lines.push_back("> " + line);
+    g_console_lines.push_back(g_console(line));
+    while (g_console_lines.size() > kConsoleLines) g_console_lines.erase(g_console_lines.begin());
+}
+const std::vector<std::string>& console_lines() { return g_console_lines; }
 
 void set_open(bool open) {
 #ifndef __ANDROID__
@@ -103,6 +171,7 @@ void draw_if_open() {
             if (ImGui::Checkbox(name.c_str(), &v)) render::set_debug_overlay(name, v);
         }
     }
+    draw_console();
     if (ImGui::CollapsingHeader("Hierarchy", ImGuiTreeNodeFlags_DefaultOpen)) {
         for (GameObject* root : eng->active_scene().root_objects())
             if (!root->is_template()) tree(*root);
@@ -138,6 +207,9 @@ void attach_to_window_events() {
         if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_F1 && !e.key.repeat) toggle();
         if (!g_open || !ImGui::GetCurrentContext()) return;
         ImGuiIO& io = ImGui::GetIO();
+        if (io.KeyMap[ImGuiKey_Enter] != SDL_SCANCODE_RETURN) map_keys(io);
+        if (e.type == SDL_TEXTINPUT) io.AddInputCharactersUTF8(e.text.text);
+        if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) key_event(e);
         if (e.type == SDL_MOUSEMOTION) io.MousePos = {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)};
         if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
             int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;

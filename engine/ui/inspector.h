@@ -19,6 +19,16 @@ using Describer = std::function<std::vector<std::string>(const Component&)>;
 void set_describer(const std::string& type_name, Describer describe);
 std::vector<std::string> describe(const Component& c);
 
+// The console line: "AI_Manager.police_five_stars" and the like. What a line does is offered
+// by the runtime (calls and sets by registered name, engine/runtime/script_actions.h), which
+// the inspector does not know; `run` returns the reply to show. Empty removes the console.
+using Console = std::function<std::string(const std::string&)>;
+void set_console(Console run);
+bool has_console();
+// Runs a line as if typed and entered; the console keeps the last lines and replies.
+void submit_console_line(const std::string& line);
+const std::vector<std::string>& console_lines();
+
 void set_open(bool open);
 bool is_open();
 void toggle();

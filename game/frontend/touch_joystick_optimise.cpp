@@ -3,7 +3,10 @@
 #include "engine/core/engine.h"
 #include "engine/input/input.h"
 
-NIMBUS_REGISTER(Touch_joystick_optimise) {}
+NIMBUS_REGISTER(Touch_joystick_optimise) {
+    t.static_field("move_joystick_touch", &Touch_joystick_optimise::move_joystick_touch)
+        .static_field("action_joystick_touch", &Touch_joystick_optimise::action_joystick_touch);
+}
 
 namespace {
 // Runs right after the input system's frame_begin (order -1000), so every physics step,

@@ -13,7 +13,9 @@ NIMBUS_REGISTER(Tutorial_ingame) {
     t.field("main_tutorial_panel", &Tutorial_ingame::main_tutorial_panel)
         .field("tuts", &Tutorial_ingame::tuts)
         .field("missions_system", &Tutorial_ingame::missions_system)
-        .field("Next_Destination", &Tutorial_ingame::Next_Destination);
+        .field("Next_Destination", &Tutorial_ingame::Next_Destination)
+        .static_field("tutorial_mode", &Tutorial_ingame::tutorial_mode)
+        .static_field("tutorial_ingame_script", &Tutorial_ingame::tutorial_ingame_script);
     t.method("next_tutorial", &Tutorial_ingame::next_tutorial)
         .method("game_start_delay_panel", &Tutorial_ingame::game_start_delay_panel)
         .method("continue_btn", &Tutorial_ingame::continue_btn)

@@ -237,6 +237,17 @@ NIMBUS_REGISTER(Player_Tps_Controller) {
         .method("no_stamina_off", &P::no_stamina_off)
         .method("continue_watch_reward_fillup_stamina", &P::continue_watch_reward_fillup_stamina)
         .method("cross_reward_panel", &P::cross_reward_panel);
+
+    // The shared statics, so that scripts and watches reach them as Player_Tps_Controller.NAME.
+    t.static_field("tps_controller", &P::tps_controller)
+        .static_field("isflying", &P::isflying)
+        .static_field("shoot_pressed", &P::shoot_pressed)
+        .static_field("not_allowed_to_walk", &P::not_allowed_to_walk)
+        .static_field("switch_camera_towards_car", &P::switch_camera_towards_car)
+        .static_field("retrieve_now", &P::retrieve_now)
+        .static_field("run_player", &P::run_player)
+        .static_field("nearest_enemy_target_melee", &P::nearest_enemy_target_melee)
+        .static_field("flash_mode", &P::flash_mode);
 }
 
 namespace {

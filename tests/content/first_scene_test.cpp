@@ -59,6 +59,9 @@ TEST(FirstScene, LoadsAndTheHeroStandsOnTheGroundWithAValidReport) {
     EXPECT_TRUE(state["hero"]["grounded"].get<bool>());
     ASSERT_TRUE(state["weapons"].is_object());
     EXPECT_EQ(state["weapons"].size(), content::hero_weapons().size());
+    const Vec3 cam = c->main_cam->transform().position();
+    EXPECT_NEAR(state["camera"]["position"][2].get<float>(), cam.z, 1e-4f);
+    EXPECT_EQ(state["camera"]["fov"].get<float>(), c->main_cam->field_of_view);
     // The whole report survives a round trip through text.
     EXPECT_EQ(nlohmann::json::parse(state.dump()), state);
     for (const engine::log::Line& l : engine::log::lines()) EXPECT_FALSE(l.warning) << l.text;

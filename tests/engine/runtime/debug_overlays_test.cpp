@@ -9,6 +9,7 @@
 #include "engine/navigation/nav_mesh_source.h"
 #include "engine/navigation/nav_mesh_world.h"
 #include "engine/physics/collider.h"
+#include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/runtime/debug_overlays.h"
 #include "engine/ui/inspector.h"
@@ -86,6 +87,19 @@ TEST_F(Overlays, TickedOverlaysDrawEachFrameAndTheAnimatorIsDescribed) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines, animator_inspector_lines(*a));
     EXPECT_TRUE(ui::inspector::describe(*GameObject::find("box")->get_component<BoxCollider>()).empty());
+}
+
+TEST_F(Overlays, TheConsoleSetsAndCallsThroughTheRegistry) {
+    runtime::install_debug_overlays(eng);
+    ASSERT_TRUE(ui::inspector::has_console());
+    auto* cam = GameObject::create("cam")->add_component<Camera>();
+    ui::inspector::submit_console_line("Camera.field_of_view = 50");
+    EXPECT_EQ(cam->field_of_view, 50.0f);
+    ui::inspector::submit_console_line("   ");  // a blank line is not kept
+    const std::vector<std::string>& lines = ui::inspector::console_lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "> Camera.field_of_view = 50");
+    EXPECT_EQ(lines.back(), "Camera.field_of_view = 50.0");
 }
 
 }  // namespace

@@ -95,6 +95,39 @@ TEST(NimbusCli, HeadlessReportIsValidJsonWithItsFields) {
     EXPECT_TRUE(j["state"].is_object());
 }
 
+// Over the real city: a script reaches the hero's registered method and a shared static by
+// name, and every snapshot carries the watched values and the camera.
+TEST(NimbusCli, ScriptedCallsAndSetsReachTheCityAndWatchesReportThem) {
+    Dir d;
+    const std::string t = d.file("t.json", R"({
+      "watch": ["Player_Tps_Controller.isflying", "Pause_functionality.pause", "Player_Tps_Controller.tps_controller"],
+      "timeline": [
+        {"at": 0.5, "call": {"component": "Player_Tps_Controller", "method": "fly_click"}},
+        {"at": 1.5, "set": {"component": "Pause_functionality", "field": "pause", "value": true}}]})");
+    const std::string report = d.file("r.json");
+    Result r = nimbus("--headless --scene first --seconds 2 --report-every 1 --input '" + t + "' --report '" + report +
+                      "' --data-dir '" + d.path.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.output;
+    std::ifstream f(report);
+    const nlohmann::json j = nlohmann::json::parse(f);
+    const nlohmann::json& first = j.at("timeline").at(0).at("state");
+    EXPECT_EQ(first["watch"]["Player_Tps_Controller.isflying"], true);
+    EXPECT_EQ(first["watch"]["Pause_functionality.pause"], false);
+    EXPECT_EQ(first["watch"]["Player_Tps_Controller.tps_controller"], "Player");
+    const nlohmann::json& last = j.at("state");
+    EXPECT_EQ(last["watch"]["Pause_functionality.pause"], true);
+    EXPECT_EQ(last["hero"]["flags"]["pause"], true);
+    ASSERT_EQ(last["camera"]["position"].size(), 3u);
+    EXPECT_GT(last["camera"]["fov"].get<double>(), 10.0);
+
+    const std::string bad = d.file("bad.json", R"({"timeline": [{"at": 1, "call": {"component": "Player_Tps_Controller", "method": "fly"}}]})");
+    Result refused = nimbus("--headless --scene first --input '" + bad + "' --data-dir '" + d.path.string() + "'");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.output.find("timeline entry 1: field \"call.method\": Player_Tps_Controller has no method \"fly\""),
+              std::string::npos)
+        << refused.output;
+}
+
 // The screenshot is the presented frame: the sky at the top, the button (clicked by the
 // timeline before the shot) at the top centre with its label drawn in light pixels.
 TEST(NimbusCli, ScreenshotUnderADisplayIsTheFrameShown) {
