@@ -11,6 +11,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/renderer.h"
 #include "engine/runtime/script_actions.h"
+#include "engine/runtime/script_console.h"
 #include "engine/ui/inspector.h"
 
 namespace engine::runtime {

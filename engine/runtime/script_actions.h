@@ -2,11 +2,11 @@
 // Scripted calls, sets and watches: a timeline (or the inspector's console) reaches the game
 // through the type registry, the way a button or an animation event does.
 //
-//   {"call": {"component": "AI_Manager", "method": "police_five_stars"}}
-//   {"call": {"object": "Hero", "method": "fly_click"}}               first component that has it
-//   {"call": {"component": "Tutorial_ingame", "method": "next_tutorial", "arg": 2.5}}
+//   {"call": {"component": "Player_Tps_Controller", "method": "fly_click"}}
+//   {"call": {"object": "Player", "method": "camera_zoom"}}    its first component that has it
+//   {"call": {"component": "camera_shake_effect_action", "method": "shake", "arg": 0.5}}
 //   {"set":  {"component": "Player_Tps_Controller", "field": "player_stamina", "value": 10}}
-//   "watch": ["AI_Manager.police_star", "Pause_functionality.pause"]
+//   "watch": ["Player_Tps_Controller.player_stamina", "Pause_functionality.pause"]
 //
 // A component type alone means its first instance active in the scene (scene order); "object"
 // means the first object of that name, active in the scene if one is, else any. A shared
@@ -44,7 +44,7 @@ struct ScriptAction {
     bool has_value = false;  // a call with an argument, or any set
     nlohmann::json raw_value;  // by object alone: checked once the scene says which component
 
-    std::string describe() const;  // "AI_Manager.police_five_stars" or "Hero.fly_click"
+    std::string describe() const;  // "Player_Tps_Controller.fly_click" or "Player.camera_zoom"
 };
 
 // "Type.field", read at every snapshot; null while no instance is active.
@@ -89,10 +89,5 @@ nlohmann::json watch_value(const Watch& w, const Scene& scene);
 void play_script(Engine& engine, const Script& script);
 // Adds "watch": {name: value, ...} to a state snapshot when the playing script watches.
 void add_watches(nlohmann::json& state);
-
-// The inspector's console: "Type.method", "Type.method ARG", "Type.field" (shows it) and
-// "Type.field = VALUE", with ARG and VALUE as a timeline writes them (JSON; a bare word is a
-// string). Returns the line to show.
-std::string console_command(const std::string& line);
 
 }  // namespace engine::runtime

@@ -13,6 +13,7 @@
 #include "engine/input/input.h"
 #include "engine/runtime/runtime.h"
 #include "engine/runtime/script_actions.h"
+#include "engine/runtime/script_console.h"
 #include "engine/runtime/timeline.h"
 #include "support/temp_dir.h"
 
