@@ -19,7 +19,8 @@ class GameObject;
 
 // monostate: the field has no typed value (lists, records). A rotation reads as a Quat and
 // is written as its Euler angles (a Vec3, degrees); a weak handle reads as what it points at.
-using FieldValue = std::variant<std::monostate, bool, int, float, std::string, Vec3, Quat, Color, RefBase>;
+using FieldValue =
+    std::variant<std::monostate, bool, int, float, std::string, Vec3, Quat, Color, RefBase>;
 
 // Text of a value as the inspector shows fields.
 std::string field_value_text(const FieldValue& v);
@@ -28,15 +29,21 @@ namespace detail {
 
 template <class M>
 FieldValue read_field(const M& v) {
-    if constexpr (std::is_same_v<M, bool>) return v;
-    else if constexpr (std::is_enum_v<M>) return static_cast<int>(v);
-    else if constexpr (std::is_integral_v<M>) return static_cast<int>(v);
-    else if constexpr (std::is_floating_point_v<M>) return static_cast<float>(v);
+    if constexpr (std::is_same_v<M, bool>)
+        return v;
+    else if constexpr (std::is_enum_v<M>)
+        return static_cast<int>(v);
+    else if constexpr (std::is_integral_v<M>)
+        return static_cast<int>(v);
+    else if constexpr (std::is_floating_point_v<M>)
+        return static_cast<float>(v);
     else if constexpr (std::is_same_v<M, std::string> || std::is_same_v<M, Vec3> ||
                        std::is_same_v<M, Quat> || std::is_same_v<M, Color>)
         return v;
-    else if constexpr (std::is_base_of_v<RefBase, M>) return static_cast<const RefBase&>(v);
-    else return std::monostate{};
+    else if constexpr (std::is_base_of_v<RefBase, M>)
+        return static_cast<const RefBase&>(v);
+    else
+        return std::monostate{};
 }
 
 // Reference fields are written only when they hold a game object: a handle of any other type
@@ -61,9 +68,12 @@ bool write_field(M& field, const FieldValue& v) {
         if (auto* i = std::get_if<int>(&v)) field = static_cast<M>(*i);
         return std::holds_alternative<int>(v);
     } else if constexpr (std::is_floating_point_v<M>) {
-        if (auto* f = std::get_if<float>(&v)) field = static_cast<M>(*f);
-        else if (auto* i = std::get_if<int>(&v)) field = static_cast<M>(*i);
-        else return false;
+        if (auto* f = std::get_if<float>(&v))
+            field = static_cast<M>(*f);
+        else if (auto* i = std::get_if<int>(&v))
+            field = static_cast<M>(*i);
+        else
+            return false;
         return true;
     } else if constexpr (std::is_same_v<M, Quat>) {
         if (auto* e = std::get_if<Vec3>(&v)) field = Quat::euler(*e);

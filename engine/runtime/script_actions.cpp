@@ -74,13 +74,20 @@ std::string fault(const ScriptAction& a, const std::string& key, const std::stri
 
 const char* argument_wanted(ArgKind kind) {
     switch (kind) {
-        case ArgKind::None: return "no argument";
-        case ArgKind::Bool: return "true or false";
-        case ArgKind::Int: return "a whole number";
-        case ArgKind::Float: return "a number";
-        case ArgKind::String: return "a string";
-        case ArgKind::Object: return "an object's name";
-        case ArgKind::Other: return "an argument only code can pass";
+        case ArgKind::None:
+            return "no argument";
+        case ArgKind::Bool:
+            return "true or false";
+        case ArgKind::Int:
+            return "a whole number";
+        case ArgKind::Float:
+            return "a number";
+        case ArgKind::String:
+            return "a string";
+        case ArgKind::Object:
+            return "an object's name";
+        case ArgKind::Other:
+            return "an argument only code can pass";
     }
     return "?";
 }
@@ -88,7 +95,8 @@ const char* argument_wanted(ArgKind kind) {
 // A method's argument from JSON, by the kind the method takes.
 bool argument(const json& v, ArgKind kind, ScriptAction& a, std::string& error) {
     switch (kind) {
-        case ArgKind::None: break;
+        case ArgKind::None:
+            break;
         case ArgKind::Bool:
             if (!v.is_boolean()) break;
             a.value = v.get<bool>();
@@ -113,7 +121,8 @@ bool argument(const json& v, ArgKind kind, ScriptAction& a, std::string& error) 
             if (!v.is_string() || v.get<std::string>().empty()) break;
             a.value_object = v.get<std::string>();
             return true;
-        case ArgKind::Other: break;
+        case ArgKind::Other:
+            break;
     }
     error = fault(a, "arg", a.describe() + " takes " + argument_wanted(kind));
     return false;
@@ -125,39 +134,64 @@ bool field_value(const json& v, const FieldInfo& f, ScriptAction& a, std::string
     const char* wanted = "?";
     switch (f.kind) {
         case FieldKind::Bool:
-            if (v.is_boolean()) return a.value = v.get<bool>(), true;
+            if (v.is_boolean()) {
+                a.value = v.get<bool>();
+                return true;
+            }
             wanted = "true or false";
             break;
         case FieldKind::Int:
         case FieldKind::Enum: {
             int i = 0;
-            if (whole_number(v, i)) return a.value = i, true;
+            if (whole_number(v, i)) {
+                a.value = i;
+                return true;
+            }
             wanted = "a whole number";
             break;
         }
         case FieldKind::Float:
-            if (single_float(v, x[0])) return a.value = x[0], true;
+            if (single_float(v, x[0])) {
+                a.value = x[0];
+                return true;
+            }
             wanted = "a number";
             break;
         case FieldKind::String:
-            if (v.is_string()) return a.value = v.get<std::string>(), true;
+            if (v.is_string()) {
+                a.value = v.get<std::string>();
+                return true;
+            }
             wanted = "a string";
             break;
         case FieldKind::Vec3:
         case FieldKind::Quat:  // as Euler angles in degrees
-            if (float_list(v, 3, x)) return a.value = Vec3{x[0], x[1], x[2]}, true;
+            if (float_list(v, 3, x)) {
+                a.value = Vec3{x[0], x[1], x[2]};
+                return true;
+            }
             wanted = f.kind == FieldKind::Vec3 ? "[x, y, z]" : "Euler angles [x, y, z] in degrees";
             break;
         case FieldKind::Color:
-            if (float_list(v, 4, x)) return a.value = Color{x[0], x[1], x[2], x[3]}, true;
+            if (float_list(v, 4, x)) {
+                a.value = Color{x[0], x[1], x[2], x[3]};
+                return true;
+            }
             wanted = "[r, g, b, a]";
             break;
         case FieldKind::Ref:
-            if (v.is_null()) return a.value = RefBase{}, true;
-            if (v.is_string() && !v.get<std::string>().empty()) return a.value_object = v.get<std::string>(), true;
+            if (v.is_null()) {
+                a.value = RefBase{};
+                return true;
+            }
+            if (v.is_string() && !v.get<std::string>().empty()) {
+                a.value_object = v.get<std::string>();
+                return true;
+            }
             wanted = "an object's name or null";
             break;
-        default: break;
+        default:
+            break;
     }
     error = fault(a, "value", a.describe() + " needs " + wanted);
     return false;
@@ -168,8 +202,10 @@ bool convert_value(const json& raw, const TypeInfo& t, ScriptAction& a, std::str
     if (a.kind == ScriptAction::Kind::Set) {
         const FieldInfo* f = find_field(t, a.member);
         if (!f->set) {
-            error = fault(a, "field", a.describe() + " cannot be set (lists, records and references to components "
-                                            "are set in code only)");
+            error = fault(a, "field",
+                          a.describe() +
+                              " cannot be set (lists, records and references to components "
+                              "are set in code only)");
             return false;
         }
         a.field = f;
@@ -187,7 +223,8 @@ bool convert_value(const json& raw, const TypeInfo& t, ScriptAction& a, std::str
 // Shape shared by calls and sets: component and/or object, then the member.
 bool parse_target(const json& v, const char* member_key, const std::vector<std::string>& keys,
                   ScriptAction& out, std::string& error, json& raw_value) {
-    const std::string usage = std::string("must be {\"component\": NAME, \"") + member_key + "\": NAME, ...}";
+    const std::string usage =
+        std::string("must be {\"component\": NAME, \"") + member_key + "\": NAME, ...}";
     if (!v.is_object()) {
         error = fault(out, "", usage);
         return false;
@@ -211,16 +248,20 @@ bool parse_target(const json& v, const char* member_key, const std::vector<std::
             error = fault(out, key, "must be a name");
             return false;
         }
-        if (key == "component") type_name = x.get<std::string>();
-        else if (key == "object") out.object = x.get<std::string>();
-        else out.member = x.get<std::string>();
+        if (key == "component")
+            type_name = x.get<std::string>();
+        else if (key == "object")
+            out.object = x.get<std::string>();
+        else
+            out.member = x.get<std::string>();
     }
     if (out.member.empty()) {
         error = fault(out, member_key, "missing");
         return false;
     }
     if (type_name.empty() && out.object.empty()) {
-        error = fault(out, "", "needs \"component\" (its first active instance) or \"object\" (by name)");
+        error = fault(out, "",
+                      "needs \"component\" (its first active instance) or \"object\" (by name)");
         return false;
     }
     if (!type_name.empty()) {
@@ -230,7 +271,8 @@ bool parse_target(const json& v, const char* member_key, const std::vector<std::
             return false;
         }
         if (!has_member(*out.type, out)) {
-            error = fault(out, member_key, type_name + " has no " + member_key + " " + short_quote(out.member));
+            error = fault(out, member_key,
+                          type_name + " has no " + member_key + " " + short_quote(out.member));
             return false;
         }
     }
@@ -270,7 +312,8 @@ Component* first_live_instance(const Scene& scene, const TypeInfo& type) {
 
 std::string object_name(const Object* o) {
     if (auto* go = dynamic_cast<const GameObject*>(o)) return go->name();
-    if (auto* c = dynamic_cast<const Component*>(o)) return c->game_object() ? c->game_object()->name() : "";
+    if (auto* c = dynamic_cast<const Component*>(o))
+        return c->game_object() ? c->game_object()->name() : "";
     return "";
 }
 
@@ -278,16 +321,20 @@ json to_json(const FieldValue& v) {
     return std::visit(
         [](const auto& x) -> json {
             using X = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<X, std::monostate>) return nullptr;
-            else if constexpr (std::is_same_v<X, Vec3>) return {x.x, x.y, x.z};
+            if constexpr (std::is_same_v<X, std::monostate>)
+                return nullptr;
+            else if constexpr (std::is_same_v<X, Vec3>)
+                return {x.x, x.y, x.z};
             else if constexpr (std::is_same_v<X, Quat>) {
                 const Vec3 e = x.euler_angles();
                 return {e.x, e.y, e.z};
-            } else if constexpr (std::is_same_v<X, Color>) return {x.r, x.g, x.b, x.a};
+            } else if constexpr (std::is_same_v<X, Color>)
+                return {x.r, x.g, x.b, x.a};
             else if constexpr (std::is_same_v<X, RefBase>) {
                 const Object* o = x.get_object();
                 return o ? json(object_name(o)) : json(nullptr);
-            } else return x;
+            } else
+                return x;
         },
         v);
 }
@@ -301,7 +348,8 @@ std::string ScriptAction::describe() const {
 bool parse_call(const json& v, ScriptAction& out, std::string& error) {
     out.kind = ScriptAction::Kind::Call;
     json raw;
-    if (!parse_target(v, "method", {"component", "object", "method", "arg"}, out, error, raw)) return false;
+    if (!parse_target(v, "method", {"component", "object", "method", "arg"}, out, error, raw))
+        return false;
     if (!out.type) {  // by object: what the method takes is known once the scene is
         out.raw_value = raw;
         return true;
@@ -312,7 +360,8 @@ bool parse_call(const json& v, ScriptAction& out, std::string& error) {
 bool parse_set(const json& v, ScriptAction& out, std::string& error) {
     out.kind = ScriptAction::Kind::Set;
     json raw;
-    if (!parse_target(v, "field", {"component", "object", "field", "value"}, out, error, raw)) return false;
+    if (!parse_target(v, "field", {"component", "object", "field", "value"}, out, error, raw))
+        return false;
     if (!out.has_value) {
         error = fault(out, "value", "missing");
         return false;
@@ -358,9 +407,13 @@ bool check_action(ScriptAction& a, const Scene& scene, std::string& error) {
             if (!c) c = component_on(*go, a);
         if (!c) {
             const char* what = a.kind == ScriptAction::Kind::Set ? "field " : "method ";
-            error = fault(a, a.type ? "component" : a.kind == ScriptAction::Kind::Set ? "field" : "method",
-                          "object " + short_quote(a.object) + " has no " +
-                              (a.type ? "component " + a.type->name : what + short_quote(a.member)));
+            error =
+                fault(a,
+                      a.type                              ? "component"
+                      : a.kind == ScriptAction::Kind::Set ? "field"
+                                                          : "method",
+                      "object " + short_quote(a.object) + " has no " +
+                          (a.type ? "component " + a.type->name : what + short_quote(a.member)));
             return false;
         }
         if (!a.type) {
@@ -427,11 +480,16 @@ bool run_action(const ScriptAction& a, const Scene& scene, std::string& error) {
         return true;
     }
     CallArg arg;
-    if (object_value) arg = CallArg(static_cast<const Object*>(object_value));
-    else if (auto* b = std::get_if<bool>(&value)) arg = CallArg(*b ? 1 : 0);
-    else if (auto* i = std::get_if<int>(&value)) arg = CallArg(*i);
-    else if (auto* f = std::get_if<float>(&value)) arg = CallArg(*f);
-    else if (auto* s = std::get_if<std::string>(&value)) arg = CallArg(*s);
+    if (object_value)
+        arg = CallArg(static_cast<const Object*>(object_value));
+    else if (auto* b = std::get_if<bool>(&value))
+        arg = CallArg(*b ? 1 : 0);
+    else if (auto* i = std::get_if<int>(&value))
+        arg = CallArg(*i);
+    else if (auto* f = std::get_if<float>(&value))
+        arg = CallArg(*f);
+    else if (auto* s = std::get_if<std::string>(&value))
+        arg = CallArg(*s);
     if (const MethodInfo* m = target->type().find_method(a.member)) {
         m->call(*target, arg);
         return true;
@@ -451,7 +509,8 @@ json watch_value(const Watch& w, const Scene& scene) {
         if (!c) return nullptr;
     }
     FieldValue v = w.field->get ? w.field->get(c) : FieldValue{};
-    if (std::holds_alternative<std::monostate>(v)) return c && w.field->show ? json(w.field->show(*c)) : json(nullptr);
+    if (std::holds_alternative<std::monostate>(v))
+        return c && w.field->show ? json(w.field->show(*c)) : json(nullptr);
     return to_json(v);
 }
 
@@ -462,7 +521,7 @@ namespace {
 // Runs the script's calls and sets at their times, in the input phase just after the input
 // layer has applied the same frame's entries (so the two share one clock).
 class ScriptActionSystem : public System {
-public:
+  public:
     explicit ScriptActionSystem(Engine& engine) : engine_(engine) {}
     void play(const Script& s) {
         actions_ = s.actions;
@@ -478,13 +537,14 @@ public:
             std::string err;
             if (!run_action(a, engine_.active_scene(), err))
                 log::warning("timeline entry " + std::to_string(a.entry) + ": " +
-                             (a.kind == ScriptAction::Kind::Set ? "set " : "call ") + a.describe() + ": " + err);
+                             (a.kind == ScriptAction::Kind::Set ? "set " : "call ") + a.describe() +
+                             ": " + err);
         }
     }
     int order() const override { return -999; }  // after the input layer (-1000)
     const std::vector<Watch>& watches() const { return watches_; }
 
-private:
+  private:
     Engine& engine_;
     std::vector<ScriptAction> actions_;
     std::vector<Watch> watches_;

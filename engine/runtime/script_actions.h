@@ -32,16 +32,16 @@ namespace engine::runtime {
 struct ScriptAction {
     enum class Kind { Call, Set };
     Kind kind = Kind::Call;
-    double at = 0;          // seconds of run time
-    std::size_t entry = 0;  // timeline entry, from 1, for messages
-    const TypeInfo* type = nullptr;  // may be null when `object` is given
-    std::string object;              // empty: the first active instance of `type`
-    std::string member;              // the method (or routine) or the field
+    double at = 0;                     // seconds of run time
+    std::size_t entry = 0;             // timeline entry, from 1, for messages
+    const TypeInfo* type = nullptr;    // may be null when `object` is given
+    std::string object;                // empty: the first active instance of `type`
+    std::string member;                // the method (or routine) or the field
     const FieldInfo* field = nullptr;  // Set only
     // The argument or value; when `value_object` is set, it names a game object instead.
     FieldValue value;
     std::string value_object;
-    bool has_value = false;  // a call with an argument, or any set
+    bool has_value = false;    // a call with an argument, or any set
     nlohmann::json raw_value;  // by object alone: checked once the scene says which component
 
     std::string describe() const;  // "Player_Tps_Controller.fly_click" or "Player.camera_zoom"

@@ -23,9 +23,12 @@ std::string console_command(const std::string& line) {
     // "Type.member", then " = VALUE" (a set) or " ARG" (a call's argument).
     const auto eq = text.find('=');
     const auto space = text.find_first_of(" \t");
-    const bool is_set = eq != std::string::npos && (space == std::string::npos || eq <= text.find_first_not_of(" \t", space));
+    const bool is_set = eq != std::string::npos &&
+                        (space == std::string::npos || eq <= text.find_first_not_of(" \t", space));
     const std::string target = trim(text.substr(0, is_set ? eq : space));
-    const std::string rest = is_set ? trim(text.substr(eq + 1)) : space == std::string::npos ? "" : trim(text.substr(space));
+    const std::string rest = is_set                       ? trim(text.substr(eq + 1))
+                             : space == std::string::npos ? ""
+                                                          : trim(text.substr(space));
     const auto dot = target.find('.');
     if (dot == std::string::npos || dot == 0 || dot + 1 == target.size())
         return "type Component.method [arg], Component.field or Component.field = value";
@@ -49,12 +52,14 @@ std::string console_command(const std::string& line) {
         json spec = {{"component", type_name}, {"field", member}};
         if (!is_set) return target + " = " + watch_value(shown, scene).dump();
         spec["value"] = value;
-        if (!parse_set(spec, a, err) || !check_action(a, scene, err) || !run_action(a, scene, err)) return err;
+        if (!parse_set(spec, a, err) || !check_action(a, scene, err) || !run_action(a, scene, err))
+            return err;
         return target + " = " + watch_value(shown, scene).dump();
     }
     json spec = {{"component", type_name}, {"method", member}};
     if (!rest.empty()) spec["arg"] = value;
-    if (!parse_call(spec, a, err) || !check_action(a, scene, err) || !run_action(a, scene, err)) return err;
+    if (!parse_call(spec, a, err) || !check_action(a, scene, err) || !run_action(a, scene, err))
+        return err;
     return "called " + target + (rest.empty() ? "" : " " + value.dump());
 }
 

@@ -85,8 +85,8 @@ struct EntryParser {
             return fail("at", "must be a number of seconds, 0 or more");
         out.at = at.get<double>();
         for (const auto& [key, v] : e.items()) {
-            const bool input_field = key == "axes" || key == "held" || key == "pressed" || key == "sticks" ||
-                                     key == "keys" || key == "click";
+            const bool input_field = key == "axes" || key == "held" || key == "pressed" ||
+                                     key == "sticks" || key == "keys" || key == "click";
             sets_input = sets_input || input_field;
             if (key == "at") {
                 continue;
@@ -110,16 +110,20 @@ struct EntryParser {
                 if (!v.is_object()) return fail(key, "must be {\"move\": bool, \"action\": bool}");
                 for (const auto& [stick, value] : v.items()) {
                     if (stick != "move" && stick != "action")
-                        return fail(key, "unknown stick " + short_quote(stick) + " (known: move, action)");
-                    if (!value.is_boolean()) return fail(key, "stick \"" + stick + "\" needs true or false");
-                    (stick == "move" ? out.state.move_stick : out.state.action_stick) = value.get<bool>();
+                        return fail(
+                            key, "unknown stick " + short_quote(stick) + " (known: move, action)");
+                    if (!value.is_boolean())
+                        return fail(key, "stick \"" + stick + "\" needs true or false");
+                    (stick == "move" ? out.state.move_stick : out.state.action_stick) =
+                        value.get<bool>();
                 }
             } else if (key == "keys") {
                 if (!v.is_array()) return fail(key, "must be a list of key codes");
                 for (const json& k : v) {
                     int code = 0;
                     if (!key_code(k, code))
-                        return fail(key, "must be a list of key codes (whole numbers from 0, 99 is 'c')");
+                        return fail(
+                            key, "must be a list of key codes (whole numbers from 0, 99 is 'c')");
                     out.state.keys.push_back(code);
                 }
             } else if (key == "click") {
@@ -138,10 +142,13 @@ struct EntryParser {
             } else if (key == "call" || key == "set") {
                 if (!actions(v, key == "set", out.at)) return false;
             } else {
-                return fail(key, "unknown field (known: at, axes, held, pressed, sticks, keys, click, call, set)");
+                return fail(key,
+                            "unknown field (known: at, axes, held, pressed, sticks, keys, click, "
+                            "call, set)");
             }
         }
-        if (sets.empty() && calls.empty()) sets_input = true;  // an empty entry lets go of everything
+        if (sets.empty() && calls.empty())
+            sets_input = true;  // an empty entry lets go of everything
         return true;
     }
 };
@@ -203,7 +210,8 @@ std::string short_message(const std::string& m) {
 std::string short_quote(const std::string& s) {
     if (s.size() <= kQuoteLimit) return "\"" + s + "\"";
     std::size_t cut = kQuoteLimit;
-    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+    while (cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80)
+        --cut;  // whole UTF-8 characters
     return "\"" + s.substr(0, cut) + "...\" (" + std::to_string(s.size()) + " bytes)";
 }
 
@@ -248,7 +256,8 @@ bool load_script(const std::string& path, Script& out, std::string& error) {
         text.append(buf, static_cast<std::size_t>(f.gcount()));
     }
     if (text.size() > kMaxTimelineBytes) {
-        error = path + ": larger than " + std::to_string(kMaxTimelineBytes >> 20) + " MB, too large for a timeline";
+        error = path + ": larger than " + std::to_string(kMaxTimelineBytes >> 20) +
+                " MB, too large for a timeline";
         return false;
     }
     if (f.bad()) {
@@ -270,8 +279,8 @@ bool load_script(const std::string& path, Script& out, std::string& error) {
 }
 
 namespace {
-bool check_clicks(const std::vector<input::ScriptEntry>& timeline, const std::vector<std::size_t>& numbers,
-                  const Scene& scene, std::string& error) {
+bool check_clicks(const std::vector<input::ScriptEntry>& timeline,
+                  const std::vector<std::size_t>& numbers, const Scene& scene, std::string& error) {
     for (std::size_t i = 0; i < timeline.size(); ++i) {
         for (const std::string& name : timeline[i].state.clicks) {
             bool found = false;
@@ -280,8 +289,9 @@ bool check_clicks(const std::vector<input::ScriptEntry>& timeline, const std::ve
             });
             if (!found) {
                 const std::size_t n = i < numbers.size() ? numbers[i] : i + 1;
-                error = "timeline entry " + std::to_string(n) + ": field \"click\": no object named " +
-                        short_quote(name) + " in scene \"" + scene.name() + "\"";
+                error = "timeline entry " + std::to_string(n) +
+                        ": field \"click\": no object named " + short_quote(name) + " in scene \"" +
+                        scene.name() + "\"";
                 return false;
             }
         }

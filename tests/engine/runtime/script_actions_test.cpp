@@ -25,7 +25,7 @@ namespace {
 
 class Lamp : public Behaviour {
     NIMBUS_COMPONENT(Lamp, Behaviour)
-public:
+  public:
     static inline int switched_on = 0;  // a shared static, registered with the class
     static inline bool blackout = false;
     int level = 0;
@@ -86,10 +86,12 @@ NIMBUS_REGISTER(Lamp) {
 // Registered, but never placed in the test scene.
 class Siren : public Behaviour {
     NIMBUS_COMPONENT(Siren, Behaviour)
-public:
+  public:
     void wail() {}
 };
-NIMBUS_REGISTER(Siren) { t.method("wail", &Siren::wail); }
+NIMBUS_REGISTER(Siren) {
+    t.method("wail", &Siren::wail);
+}
 
 // Scene order: an inactive lamp first, so "the first active instance" is the porch's.
 void build_street(Scene&) {
@@ -162,9 +164,10 @@ TEST(ScriptedRun, CallsSetsAndWatchesReachTheirTargets) {
     const json r = json::parse(f);
     const json& w = r.at("state").at("watch");
     EXPECT_EQ(w.at("Lamp.switched_on"), 1);  // the call at 1.8 s found its object gone
-    EXPECT_EQ(w.at("Lamp.level"), 5);         // the entry's set landed before its call
+    EXPECT_EQ(w.at("Lamp.level"), 5);        // the entry's set landed before its call
     EXPECT_EQ(w.at("Lamp.blackout"), true);
-    EXPECT_EQ(w.at("Lamp.trace"), "on;dim:2;flicker;");  // the porch's lamp, not the inactive cellar's
+    EXPECT_EQ(w.at("Lamp.trace"),
+              "on;dim:2;flicker;");  // the porch's lamp, not the inactive cellar's
     EXPECT_EQ(w.at("Lamp.target"), "Ground");
     EXPECT_EQ(w.at("Lamp.wires"), "[0]");  // a list shows as its size
     // Entries made only of calls and sets leave "Run" held: every frame of the run saw it.
@@ -172,7 +175,8 @@ TEST(ScriptedRun, CallsSetsAndWatchesReachTheirTargets) {
 
     const json& tl = r.at("timeline");
     ASSERT_EQ(tl.size(), 4u);
-    EXPECT_EQ(tl[0]["state"]["watch"]["Lamp.switched_on"], 0);  // snapshot at 0.5 s, before the call
+    EXPECT_EQ(tl[0]["state"]["watch"]["Lamp.switched_on"],
+              0);  // snapshot at 0.5 s, before the call
     EXPECT_EQ(tl[1]["state"]["watch"]["Lamp.switched_on"], 1);
     EXPECT_EQ(tl[1]["state"]["watch"]["Lamp.level"], 0);
     EXPECT_EQ(tl[2]["state"]["watch"]["Lamp.level"], 5);
@@ -181,7 +185,8 @@ TEST(ScriptedRun, CallsSetsAndWatchesReachTheirTargets) {
 
     bool gone = false;
     for (const json& line : r.at("log"))
-        gone |= line.get<std::string>().find("timeline entry 6: call Hall.switch_on: no object named \"Hall\"") !=
+        gone |= line.get<std::string>().find(
+                    "timeline entry 6: call Hall.switch_on: no object named \"Hall\"") !=
                 std::string::npos;
     EXPECT_TRUE(gone) << r["log"].dump();
 }
@@ -204,7 +209,8 @@ TEST_F(StreetScene, ObjectsByNameRoutinesAndStaticsInOneFrame) {
     eng.frame(1.0f / 60);
     EXPECT_EQ(lamp("Hall")->level, -3);
     EXPECT_NEAR(lamp("Hall")->facing.euler_angles().y, 90, 1e-3);
-    EXPECT_EQ(lamp("Cellar")->trace, "rename:down;");  // an inactive object is still reached by name
+    EXPECT_EQ(lamp("Cellar")->trace,
+              "rename:down;");  // an inactive object is still reached by name
     EXPECT_EQ(lamp("Porch")->trace, "fade:2.000000;");  // an int argument to a float method
     EXPECT_EQ(lamp("Porch")->target.get(), lamp("Hall")->game_object());
     EXPECT_EQ(lamp("Porch")->brightness, 3.0f);
@@ -212,8 +218,10 @@ TEST_F(StreetScene, ObjectsByNameRoutinesAndStaticsInOneFrame) {
 
     json state = json::object();
     Script watching;
-    ASSERT_TRUE(parse_script(json::parse(R"({"watch": ["Lamp.spot", "Lamp.facing", "Lamp.brightness"], "timeline": []})"),
-                             watching, err));
+    ASSERT_TRUE(parse_script(
+        json::parse(
+            R"({"watch": ["Lamp.spot", "Lamp.facing", "Lamp.brightness"], "timeline": []})"),
+        watching, err));
     play_script(eng, watching);
     add_watches(state);
     EXPECT_EQ(state["watch"]["Lamp.spot"], json::parse("[0.0, 0.0, 0.0]"));
@@ -254,54 +262,70 @@ INSTANTIATE_TEST_SUITE_P(
                     "field \"call\": unknown key \"args\""},
         ScriptFault{LAMP_CALL(R"({"component": "Lamp"})"), "field \"call.method\": missing"},
         ScriptFault{LAMP_CALL(R"({"method": "switch_on"})"), "field \"call\": needs \"component\""},
-        ScriptFault{LAMP_CALL(R"({"component": "", "method": "switch_on"})"), "field \"call.component\": must be a name"},
+        ScriptFault{LAMP_CALL(R"({"component": "", "method": "switch_on"})"),
+                    "field \"call.component\": must be a name"},
         ScriptFault{LAMP_CALL(R"({"component": "Lanp", "method": "switch_on"})"),
                     "timeline entry 2: field \"call.component\": no registered component \"Lanp\""},
         ScriptFault{LAMP_CALL(R"({"component": "Lamp", "method": "switch_of"})"),
                     "field \"call.method\": Lamp has no method \"switch_of\""},
-        ScriptFault{LAMP_CALL(R"({"component": "Lamp", "method": "level"})"), "Lamp has no method \"level\""},
+        ScriptFault{LAMP_CALL(R"({"component": "Lamp", "method": "level"})"),
+                    "Lamp has no method \"level\""},
         ScriptFault{LAMP_CALL(R"({"component": "Lamp", "method": "switch_on", "arg": 1})"),
                     "field \"call.arg\": Lamp.switch_on takes no argument"},
         ScriptFault{LAMP_CALL(R"({"component": "Lamp", "method": "dim"})"),
                     "field \"call.arg\": missing: Lamp.dim takes a whole number"},
-        ScriptFault{LAMP_CALL(R"({"component": "Lamp", "method": "dim", "arg": 1.5})"), "Lamp.dim takes a whole number"},
+        ScriptFault{LAMP_CALL(R"({"component": "Lamp", "method": "dim", "arg": 1.5})"),
+                    "Lamp.dim takes a whole number"},
         ScriptFault{LAMP_CALL(R"({"component": "Lamp", "method": "dim", "arg": 2147483648})"),
                     "Lamp.dim takes a whole number"},
-        ScriptFault{LAMP_CALL(R"({"component": "Lamp", "method": "fade", "arg": "slow"})"), "Lamp.fade takes a number"},
-        ScriptFault{LAMP_CALL(R"({"component": "Lamp", "method": "fade", "arg": 1e39})"), "Lamp.fade takes a number"},
-        ScriptFault{LAMP_CALL(R"({"component": "Lamp", "method": "rename", "arg": 3})"), "Lamp.rename takes a string"},
+        ScriptFault{LAMP_CALL(R"({"component": "Lamp", "method": "fade", "arg": "slow"})"),
+                    "Lamp.fade takes a number"},
+        ScriptFault{LAMP_CALL(R"({"component": "Lamp", "method": "fade", "arg": 1e39})"),
+                    "Lamp.fade takes a number"},
+        ScriptFault{LAMP_CALL(R"({"component": "Lamp", "method": "rename", "arg": 3})"),
+                    "Lamp.rename takes a string"},
         ScriptFault{LAMP_CALL(R"({"component": "Lamp", "method": "point_at", "arg": ""})"),
                     "Lamp.point_at takes an object's name"},
         ScriptFault{LAMP_CALL(R"({"component": "Lamp", "method": "pair", "arg": "Hall"})"),
                     "Lamp.pair takes an argument only code can pass"},
         ScriptFault{LAMP_SET(R"({"component": "Lamp", "field": "levle", "value": 1})"),
                     "timeline entry 1: field \"set.field\": Lamp has no field \"levle\""},
-        ScriptFault{LAMP_SET(R"({"component": "Lamp", "field": "level"})"), "field \"set.value\": missing"},
+        ScriptFault{LAMP_SET(R"({"component": "Lamp", "field": "level"})"),
+                    "field \"set.value\": missing"},
         ScriptFault{LAMP_SET(R"({"component": "Lamp", "field": "level", "value": 2.5})"),
                     "field \"set.value\": Lamp.level needs a whole number"},
-        ScriptFault{LAMP_SET(R"({"component": "Lamp", "field": "lit", "value": 1})"), "Lamp.lit needs true or false"},
-        ScriptFault{LAMP_SET(R"({"component": "Lamp", "field": "trace", "value": null})"), "Lamp.trace needs a string"},
+        ScriptFault{LAMP_SET(R"({"component": "Lamp", "field": "lit", "value": 1})"),
+                    "Lamp.lit needs true or false"},
+        ScriptFault{LAMP_SET(R"({"component": "Lamp", "field": "trace", "value": null})"),
+                    "Lamp.trace needs a string"},
         ScriptFault{LAMP_SET(R"({"component": "Lamp", "field": "brightness", "value": 1e39})"),
                     "Lamp.brightness needs a number"},
-        ScriptFault{LAMP_SET(R"({"component": "Lamp", "field": "spot", "value": [1, 2]})"), "Lamp.spot needs [x, y, z]"},
+        ScriptFault{LAMP_SET(R"({"component": "Lamp", "field": "spot", "value": [1, 2]})"),
+                    "Lamp.spot needs [x, y, z]"},
         ScriptFault{LAMP_SET(R"({"component": "Lamp", "field": "target", "value": 4})"),
                     "Lamp.target needs an object's name or null"},
         ScriptFault{LAMP_SET(R"({"component": "Lamp", "field": "wires", "value": []})"),
                     "field \"set.field\": Lamp.wires cannot be set"},
-        ScriptFault{LAMP_SET(R"({"component": "Lamp", "field": "twin", "value": "Hall"})"), "Lamp.twin cannot be set"},
-        ScriptFault{LAMP_SET(R"({"component": "Lamp", "method": "dim", "value": 1})"), "unknown key \"method\""},
-        ScriptFault{R"({"watch": "Lamp.level", "timeline": []})", "field \"watch\": must be a list"},
+        ScriptFault{LAMP_SET(R"({"component": "Lamp", "field": "twin", "value": "Hall"})"),
+                    "Lamp.twin cannot be set"},
+        ScriptFault{LAMP_SET(R"({"component": "Lamp", "method": "dim", "value": 1})"),
+                    "unknown key \"method\""},
+        ScriptFault{R"({"watch": "Lamp.level", "timeline": []})",
+                    "field \"watch\": must be a list"},
         ScriptFault{R"({"watch": ["Lamp.level", "Lamp"], "timeline": []})",
                     "field \"watch\": item 2: must be a list of \"Component.field\" names"},
-        ScriptFault{R"({"watch": ["Lanp.level"], "timeline": []})", "item 1: no registered component \"Lanp\""},
-        ScriptFault{R"({"watch": ["Lamp.dim"], "timeline": []})", "item 1: Lamp has no field \"dim\""}));
+        ScriptFault{R"({"watch": ["Lanp.level"], "timeline": []})",
+                    "item 1: no registered component \"Lanp\""},
+        ScriptFault{R"({"watch": ["Lamp.dim"], "timeline": []})",
+                    "item 1: Lamp has no field \"dim\""}));
 #undef LAMP_CALL
 #undef LAMP_SET
 
 TEST_F(StreetScene, TargetsTheSceneDoesNotHoldAreRefusedBeforeTheFirstFrame) {
     const ScriptFault cases[] = {
         {R"({"call": {"object": "Nowhere", "method": "switch_on"}})",
-         "timeline entry 1: field \"call.object\": no object named \"Nowhere\" in scene \"street\""},
+         "timeline entry 1: field \"call.object\": no object named \"Nowhere\" in scene "
+         "\"street\""},
         {R"({"call": {"object": "Ground", "component": "Lamp", "method": "switch_on"}})",
          "field \"call.component\": object \"Ground\" has no component Lamp"},
         {R"({"call": {"object": "Ground", "method": "switch_on"}})",
@@ -310,12 +334,14 @@ TEST_F(StreetScene, TargetsTheSceneDoesNotHoldAreRefusedBeforeTheFirstFrame) {
          "field \"set.field\": object \"Ground\" has no field \"level\""},
         {R"({"call": {"object": "Porch", "method": "dim", "arg": "x"}})",
          "field \"call.arg\": Porch.dim takes a whole number"},
-        {R"({"set": {"object": "Porch", "field": "wires", "value": 1}})", "Porch.wires cannot be set"},
+        {R"({"set": {"object": "Porch", "field": "wires", "value": 1}})",
+         "Porch.wires cannot be set"},
         {R"({"call": {"component": "Lamp", "method": "point_at", "arg": "Nowhere"}})",
          "field \"call.arg\": no object named \"Nowhere\""},
         {R"({"set": {"component": "Lamp", "field": "target", "value": "Nowhere"}})",
          "field \"set.value\": no object named \"Nowhere\""},
-        {R"({"call": {"component": "Siren", "method": "wail"}})", "field \"call.component\": no Siren in scene \"street\""},
+        {R"({"call": {"component": "Siren", "method": "wail"}})",
+         "field \"call.component\": no Siren in scene \"street\""},
     };
     for (const ScriptFault& c : cases) {
         Script s;
@@ -328,11 +354,15 @@ TEST_F(StreetScene, TargetsTheSceneDoesNotHoldAreRefusedBeforeTheFirstFrame) {
     // Clicks keep the numbers of their entries when entries of calls come first.
     Script s;
     std::string err;
-    ASSERT_TRUE(parse_script(json::parse(R"({"timeline": [{"at": 0, "call": {"component": "Lamp", "method": "switch_on"}},
+    ASSERT_TRUE(parse_script(
+        json::parse(
+            R"({"timeline": [{"at": 0, "call": {"component": "Lamp", "method": "switch_on"}},
                                                           {"at": 1, "click": "Nope"}]})"),
-                             s, err));
+        s, err));
     EXPECT_FALSE(check_script(s, eng.active_scene(), err));
-    EXPECT_NE(err.find("timeline entry 2: field \"click\": no object named \"Nope\""), std::string::npos) << err;
+    EXPECT_NE(err.find("timeline entry 2: field \"click\": no object named \"Nope\""),
+              std::string::npos)
+        << err;
 }
 
 TEST(ScriptedRun, AnUnknownTargetStopsTheRunWithStatusTwo) {
@@ -343,11 +373,15 @@ TEST(ScriptedRun, AnUnknownTargetStopsTheRunWithStatusTwo) {
     o.scene = "street";
     o.data_dir = d.path.string();
     o.report_file = d.file("never.json");
-    o.input_file = d.file("t.json", R"({"timeline": [{"at": 3, "call": {"object": "Garage", "method": "switch_on"}}]})");
+    o.input_file =
+        d.file("t.json",
+               R"({"timeline": [{"at": 3, "call": {"object": "Garage", "method": "switch_on"}}]})");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run(o), 2);
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("timeline entry 1: field \"call.object\": no object named \"Garage\""), std::string::npos) << err;
+    EXPECT_NE(err.find("timeline entry 1: field \"call.object\": no object named \"Garage\""),
+              std::string::npos)
+        << err;
     EXPECT_FALSE(std::filesystem::exists(o.report_file));
 }
 
@@ -366,8 +400,10 @@ TEST_F(StreetScene, ConsoleCallsSetsAndShowsByTypedName) {
     EXPECT_TRUE(Lamp::blackout);
     EXPECT_EQ(console_command("Lamp.switched_on"), "Lamp.switched_on = 1");
     EXPECT_EQ(console_command("Lanp.switch_on"), "no registered component \"Lanp\"");
-    EXPECT_EQ(console_command("Lamp.nothing"), "field \"call.method\": Lamp has no method \"nothing\"");
-    EXPECT_EQ(console_command("Lamp.level = high"), "field \"set.value\": Lamp.level needs a whole number");
+    EXPECT_EQ(console_command("Lamp.nothing"),
+              "field \"call.method\": Lamp has no method \"nothing\"");
+    EXPECT_EQ(console_command("Lamp.level = high"),
+              "field \"set.value\": Lamp.level needs a whole number");
     EXPECT_NE(console_command("switch_on").find("type Component.method"), std::string::npos);
     EXPECT_EQ(console_command(""), "");
 }
@@ -382,10 +418,14 @@ TEST(TimelineFile, EveryFaultOfTheFileIsRefusedWithAMessage) {
         const char* error;
     } cases[] = {
         {d.path.string(), "is a directory"},
-        {d.file("at.json", R"({"timeline": [{"at": 1e400}]})"), "not valid JSON: [json.exception.out_of_range.406]"},
-        {d.file("digits.json", "{\"timeline\": [{\"at\": " + std::string(400, '9') + "}]}"), "number overflow"},
-        {d.file("axis.json", R"({"timeline": [{"at": 0, "axes": {"Vertical": 1e400}}]})"), "number overflow"},
-        {d.file("big.json", "{\"timeline\": [], \"pad\": \"" + std::string(kMaxTimelineBytes, ' ') + "\"}"),
+        {d.file("at.json", R"({"timeline": [{"at": 1e400}]})"),
+         "not valid JSON: [json.exception.out_of_range.406]"},
+        {d.file("digits.json", "{\"timeline\": [{\"at\": " + std::string(400, '9') + "}]}"),
+         "number overflow"},
+        {d.file("axis.json", R"({"timeline": [{"at": 0, "axes": {"Vertical": 1e400}}]})"),
+         "number overflow"},
+        {d.file("big.json",
+                "{\"timeline\": [], \"pad\": \"" + std::string(kMaxTimelineBytes, ' ') + "\"}"),
          "larger than 4 MB"},
         {"/dev/zero", "larger than 4 MB"},
         {d.file("name.json", "{\"timeline\": [{\"at\": 0, \"held\": [\"" + long_name + "\"]}]}"),
