@@ -74,6 +74,17 @@ TEST(NimbusCli, MalformedTimelineExitsTwoNamingEntryAndField) {
     EXPECT_NE(r.output.find("timeline entry 2: field \"axes\": unknown axis \"Sideways\""), std::string::npos)
         << r.output;
     EXPECT_FALSE(fs::exists(report));
+    // Faults of the file that the JSON reader itself meets are status 2 too, never an abort.
+    const std::pair<std::string, const char*> files[] = {
+        {d.file("huge.json", R"({"timeline": [{"at": 1e400}]})"), "number overflow"},
+        {d.file("digits.json", "{\"timeline\": [{\"at\": " + std::string(400, '9') + "}]}"), "number overflow"},
+        {d.path.string(), "is a directory"},
+    };
+    for (const auto& [file, message] : files) {
+        Result bad = nimbus("--headless --input '" + file + "' --data-dir '" + d.path.string() + "'");
+        EXPECT_EQ(bad.status, 2) << file;
+        EXPECT_NE(bad.output.find(message), std::string::npos) << bad.output.substr(0, 500);
+    }
 }
 
 TEST(NimbusCli, HeadlessReportIsValidJsonWithItsFields) {
