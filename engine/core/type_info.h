@@ -6,6 +6,7 @@
 //   class Door : public engine::Behaviour {
 //       NIMBUS_COMPONENT(Door, engine::Behaviour)
 //   public:
+//       static inline int open_doors = 0;   // shared by every door
 //       float angle = 45;
 //       engine::Ref<engine::GameObject> hinge;
 //       void open();
@@ -14,6 +15,7 @@
 //   // door.cpp
 //   NIMBUS_REGISTER(Door) {
 //       t.field("angle", &Door::angle).field("hinge", &Door::hinge);
+//       t.static_field("open_doors", &Door::open_doors);
 //       t.method("open", &Door::open).routine("swing", &Door::swing);
 //   }
 #include <functional>
