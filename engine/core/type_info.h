@@ -190,7 +190,9 @@ public:
                 for (auto& rec : static_cast<T&>(c).*member) rec.visit_refs(fn);
             };
         }
-        add_value_access<M>(f, [member](Component* c) -> M& { return static_cast<T*>(c)->*member; });
+        add_value_access<M>(f, [member](Component* c) -> M& {
+            return static_cast<T*>(c)->*member;
+        });
         info_.fields.push_back(std::move(f));
         return *this;
     }
@@ -207,6 +209,9 @@ public:
         else if constexpr (std::is_integral_v<M>) f.kind = FieldKind::Int;
         else if constexpr (std::is_floating_point_v<M>) f.kind = FieldKind::Float;
         else if constexpr (std::is_same_v<M, std::string>) f.kind = FieldKind::String;
+        else if constexpr (std::is_same_v<M, Vec3>) f.kind = FieldKind::Vec3;
+        else if constexpr (std::is_same_v<M, Quat>) f.kind = FieldKind::Quat;
+        else if constexpr (std::is_same_v<M, Color>) f.kind = FieldKind::Color;
         else if constexpr (std::is_base_of_v<RefBase, M>) f.kind = FieldKind::Ref;
         add_value_access<M>(f, [variable](Component*) -> M& { return *variable; });
         f.show = [get = f.get](const Component&) { return field_value_text(get(nullptr)); };
@@ -257,9 +262,13 @@ public:
 private:
     template <class M, class Access>
     static void add_value_access(FieldInfo& f, Access access) {
-        f.get = [access](const Component* c) { return detail::read_field<M>(access(const_cast<Component*>(c))); };
+        f.get = [access](const Component* c) {
+            return detail::read_field<M>(access(const_cast<Component*>(c)));
+        };
         if constexpr (detail::is_writable_field<M>())
-            f.set = [access](Component* c, const FieldValue& v) { return detail::write_field<M>(access(c), v); };
+            f.set = [access](Component* c, const FieldValue& v) {
+                return detail::write_field<M>(access(c), v);
+            };
     }
     template <class... A>
     static constexpr ArgKind arg_kind() {
