@@ -59,6 +59,8 @@ struct EntryParser {
 
     // One call or set object, or a list of them.
     bool actions(const json& v, bool is_set, double at) {
+        if (v.is_array() && v.empty())
+            return fail(is_set ? "set" : "call", "an empty list does nothing");
         const json list = v.is_array() ? v : json::array({v});
         for (const json& one : list) {
             ScriptAction a;

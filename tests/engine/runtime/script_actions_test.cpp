@@ -258,6 +258,8 @@ INSTANTIATE_TEST_SUITE_P(
     Registry, ScriptFaults,
     ::testing::Values(
         ScriptFault{LAMP_CALL("5"), "timeline entry 2: field \"call\": must be {\"component\""},
+        ScriptFault{LAMP_CALL("[]"),
+                    "timeline entry 2: field \"call\": an empty list does nothing"},
         ScriptFault{LAMP_CALL(R"({"component": "Lamp", "method": "switch_on", "args": 1})"),
                     "field \"call\": unknown key \"args\""},
         ScriptFault{LAMP_CALL(R"({"component": "Lamp"})"), "field \"call.method\": missing"},
