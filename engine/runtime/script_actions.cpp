@@ -406,14 +406,11 @@ bool check_action(ScriptAction& a, const Scene& scene, std::string& error) {
         for (GameObject* go : named)
             if (!c) c = component_on(*go, a);
         if (!c) {
-            const char* what = a.kind == ScriptAction::Kind::Set ? "field " : "method ";
-            error =
-                fault(a,
-                      a.type                              ? "component"
-                      : a.kind == ScriptAction::Kind::Set ? "field"
-                                                          : "method",
-                      "object " + short_quote(a.object) + " has no " +
-                          (a.type ? "component " + a.type->name : what + short_quote(a.member)));
+            const std::string member_key = a.kind == ScriptAction::Kind::Set ? "field" : "method";
+            const std::string missing =
+                a.type ? "component " + a.type->name : member_key + " " + short_quote(a.member);
+            error = fault(a, a.type ? "component" : member_key,
+                          "object " + short_quote(a.object) + " has no " + missing);
             return false;
         }
         if (!a.type) {
