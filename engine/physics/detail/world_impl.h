@@ -38,7 +38,6 @@ struct ColliderState {
     std::uint64_t serial = 0;
     BodyState* body = nullptr;                        // attached body (solids and triggers)
     std::unique_ptr<btCollisionShape> shape;          // leaf shape, user pointer = this
-    std::unique_ptr<btCollisionShape> inner;          // unscaled mesh shape behind a scaled one
     std::unique_ptr<btTriangleIndexVertexArray> mesh_array;
     std::vector<btScalar> mesh_vertices;
     std::vector<int> mesh_indices;
@@ -94,10 +93,6 @@ struct PairRecord {
     std::uint64_t key_a = 0, key_b = 0;  // collider serials, key_a < key_b
     Ref<Collider> a, b;
     bool trigger = false;
-    bool operator<(const PairRecord& o) const {
-        return key_a != o.key_a ? key_a < o.key_a : key_b < o.key_b;
-    }
-    bool same(const PairRecord& o) const { return key_a == o.key_a && key_b == o.key_b; }
 };
 
 struct Event {
@@ -107,16 +102,12 @@ struct Event {
     Vec3 normal_on_b;    // collision: normal pointing from b toward a
     Vec3 velocity_a, velocity_b;  // bodies' velocities before the step
     Ref<Rigidbody> a_body, b_body;   // attached bodies when the event was made
-    float point_distance = 0;        // separation of the deepest point, metres
     int contacts = 0;
 };
 
-class Dispatcher;
-class FilterCallback;
-
 class WorldImpl {
 public:
-    explicit WorldImpl(PhysicsWorld& owner);
+    WorldImpl();
     ~WorldImpl();
 
     // Registration (components call these from on_enable / on_disable and their setters).
@@ -181,16 +172,16 @@ private:
     void sync_joints();
     void remove_joints_of(BodyState& b);
     void quarantine(BodyState& b);
+    void rebuild_structure();
     void write_back();
     void collect_pairs();
     void deliver(const Event& e);
     btTransform body_pose_from_transform(const BodyState& b) const;
 
-    PhysicsWorld& owner_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
-    std::unique_ptr<Dispatcher> dispatcher_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;  // filters by layer (physics_world.cpp)
     std::unique_ptr<btDbvtBroadphase> broadphase_;
-    std::unique_ptr<FilterCallback> filter_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
 
@@ -238,7 +229,6 @@ private:
     std::uint64_t matrix_revision_ = 0;
     bool structure_dirty_ = true;
     int steps_ = 0;
-    float last_dt_ = 0.02f;
 };
 
 // Asked for every broadphase pair and query candidate: kept inline.

@@ -1,0 +1,320 @@
+// The physics world's step: the sync that brings Bullet in line with the transforms, the Bullet
+// step itself and the write-back of dynamic bodies to their transforms.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/detail/convert.h"
+#include "engine/physics/detail/world_helpers.h"
+#include "engine/physics/detail/world_impl.h"
+
+namespace engine::physics::detail {
+
+namespace {
+
+// Stamp of the latest write between `t` (included) and `stop` (excluded).
+std::uint64_t chain_stamp(const Transform* t, const Transform* stop) {
+    std::uint64_t s = 0;
+    for (; t && t != stop; t = t->parent()) s = std::max(s, t->stamp());
+    return s;
+}
+
+}  // namespace
+
+// ---- sync
+//
+// The fast path ("only written"). Transform writes bump one global stamp, and each record keeps
+// the stamp it was last synced at. After a sync every transform agrees with Bullet. If the only
+// writes since then are write_back's own, made from a clean state (nothing written and no
+// structure change since the sync before the step), then every root body already agrees (its
+// transform was just written from its Bullet pose) and so does every root static collider
+// (write_back writes body transforms only, and a collider below a body belongs to it, so no
+// static collider hangs below a root body except mesh colliders, which are nested). What can be
+// out of line is only what sits below a body that write_back moved: nested bodies, nested
+// static colliders and the triggers of bodies. So the walk skips root bodies (except for their
+// kinematic targets and triggers on a fixed step) and visits only the nested statics listed by
+// the last full walk. Those lists and the bodies' root flags hold as long as nothing was added,
+// removed, rebuilt or moved in the hierarchy: each of these marks the structure dirty or the
+// lists stale and forces the next walk to be a full one, as does any write that is not
+// write_back's (the stamp then moves past writeback_to_).
+void WorldImpl::sync(bool fixed_step, float dt) {
+    if (layer_matrix_revision() != matrix_revision_) {
+        matrix_revision_ = layer_matrix_revision();
+        for (BodyState* b : bodies_) {
+            update_body_groups(*b);
+            if (b->in_world) refilter(b->body.get());
+        }
+        for (ColliderState* s : colliders_)
+            if (s->in_world) refilter(s->object.get());
+    }
+    if (!fixed_step && !structure_dirty_ && Transform::current_stamp() == last_sync_stamp_) return;
+    // No writes since the last sync, or only write_back's own: root bodies were written in
+    // place (or not at all) and root static colliders cannot have moved.
+    const std::uint64_t now = Transform::current_stamp();
+    const bool only_written =
+        !structure_dirty_ && !lists_stale_ && dirty_colliders_.empty() && dirty_bodies_.empty() &&
+        !joints_dirty_ &&
+        (now == last_sync_stamp_ ||
+         (writeback_to_ != 0 && last_sync_stamp_ == writeback_from_ && now == writeback_to_));
+    writeback_from_ = writeback_to_ = 0;
+
+    rebuild_structure();
+
+    // Poses.
+    if (!only_written) lists_stale_ = false;
+    for (BodyState* b : bodies_) {
+        // Root bodies in the only-written case: nothing of theirs can have moved.
+        const bool skip = only_written && b->root;
+        if (skip && !fixed_step) continue;
+        bool moved = false;
+        const Transform* tp = nullptr;
+        if (!skip) {
+            tp = b->transform;
+            if (!only_written) b->root = tp->parent() == nullptr;
+            moved = tp->hierarchy_stamp() > b->synced;
+        }
+        if (b->quarantined) {
+            if (skip) continue;
+            if (!moved) continue;
+            btTransform pose = body_pose_from_transform(*b);
+            b->synced = Transform::current_stamp();
+            if (!finite(pose.getOrigin())) continue;
+            b->quarantined = false;
+            b->body->clearForces();
+            b->body->setLinearVelocity(btVector3(0, 0, 0));
+            b->body->setAngularVelocity(btVector3(0, 0, 0));
+            b->body->setWorldTransform(pose);
+            rebuild_body(*b);
+            sync_joints();
+            continue;
+        }
+        if (!b->in_world) continue;
+        btRigidBody& body = *b->body;
+        if (moved) {
+            const Transform& t = *tp;
+            if (!(abs3(t.lossy_scale()) == abs3(b->scale))) {
+                for (ColliderState* s : b->solids) build_shape(*s);
+                for (ColliderState* s : b->triggers) build_shape(*s);
+                rebuild_body(*b);
+            }
+            btTransform pose = body_pose_from_transform(*b);
+            if (!finite(pose.getOrigin())) {
+                quarantine(*b);
+                b->synced = Transform::current_stamp();
+                continue;
+            }
+            body.setWorldTransform(pose);
+            body.setInterpolationWorldTransform(pose);
+            if (!b->kinematic) body.activate(true);
+            world_->updateSingleAabb(&body);
+            b->synced = Transform::current_stamp();
+        }
+        if (b->kinematic && fixed_step) {
+            btTransform target = body.getWorldTransform();
+            bool driven = b->has_move_position || b->has_move_rotation;
+            if (b->has_move_rotation) target.setRotation(to_bt(b->move_rotation));
+            if (b->has_move_position)
+                target.setOrigin(to_bt(b->move_position + from_bt(target.getRotation()) * b->com_offset));
+            if (driven) {
+                btVector3 lin(0, 0, 0), ang(0, 0, 0);
+                btTransformUtil::calculateVelocity(b->last_step_pose, target, dt, lin, ang);
+                body.setWorldTransform(target);
+                body.setInterpolationWorldTransform(target);
+                body.setLinearVelocity(lin);
+                body.setAngularVelocity(ang);
+                world_->updateSingleAabb(&body);
+            } else {
+                body.setLinearVelocity(btVector3(0, 0, 0));
+                body.setAngularVelocity(btVector3(0, 0, 0));
+            }
+            b->last_step_pose = target;
+        }
+        // Colliders on child objects that moved relative to the body.
+        bool compound_changed = false;
+        for (ColliderState* s : b->solids) {
+            if (skip) break;
+            const Transform& t = *tp;
+            const Transform& ct = *s->transform;
+            if (&ct == &t || chain_stamp(&ct, &t) <= s->synced) continue;
+            s->synced = Transform::current_stamp();
+            btTransform local = body_pose_from_transform(*b).inverse() * collider_pose_from_transform(*s->owner);
+            if (!(abs3(ct.lossy_scale()) == s->scale)) {
+                s->rebuild = true;
+                dirty_colliders_.push_back(s);
+                structure_dirty_ = true;
+                continue;
+            }
+            s->local = local;
+            if (!b->compound) {
+                // Held directly only while on the body's own object: build the compound.
+                body_changed(*b);
+                continue;
+            }
+            for (int i = 0; i < b->compound->getNumChildShapes(); ++i)
+                if (b->compound->getChildShape(i) == s->shape.get()) {
+                    b->compound->updateChildTransform(i, local, false);
+                    compound_changed = true;
+                }
+        }
+        if (compound_changed) {
+            b->compound->recalculateLocalAabb();
+            world_->updateSingleAabb(&body);
+        }
+        for (ColliderState* s : b->triggers) {
+            if (!skip) {
+                const Transform& t = *tp;
+                const Transform& ct = *s->transform;
+                if (&ct != &t && chain_stamp(&ct, &t) > s->synced) {
+                    s->synced = Transform::current_stamp();
+                    s->local = body_pose_from_transform(*b).inverse() * collider_pose_from_transform(*s->owner);
+                    moved = true;
+                }
+            }
+            if ((moved || fixed_step) && s->in_world) {
+                s->object->setWorldTransform(body.getWorldTransform() * s->local);
+                world_->updateSingleAabb(s->object.get());
+            }
+        }
+    }
+    // Static colliders (only the nested ones when only write_back wrote).
+    if (statics_stale_) {
+        statics_stale_ = false;
+        statics_.clear();
+        for (ColliderState* s : colliders_)
+            if (!s->body && s->in_world) statics_.push_back({s->transform, s, s->synced});
+    }
+    auto sync_static = [this](ColliderState* s, const Transform& t) {
+        s->synced = Transform::current_stamp();
+        if (!(abs3(t.lossy_scale()) == s->scale)) {
+            rebuild_collider(*s);
+            return;
+        }
+        s->object->setWorldTransform(collider_pose_from_transform(*s->owner));
+        world_->updateSingleAabb(s->object.get());
+    };
+    if (only_written) {
+        for (std::size_t i = 0; i < nested_statics_.size(); ++i) {
+            ColliderState* s = nested_statics_[i];
+            if (s->body || !s->in_world) continue;
+            if (s->transform->hierarchy_stamp() <= s->synced) continue;
+            sync_static(s, *s->transform);
+        }
+    } else {
+        nested_statics_.clear();
+        // By index: a rebuild marks the list stale but leaves its entries valid.
+        for (std::size_t i = 0; i < statics_.size(); ++i) {
+            StaticEntry& e = statics_[i];
+            const Transform& t = *e.transform;
+            if (t.parent()) nested_statics_.push_back(e.state);
+            const std::uint64_t stamp = t.hierarchy_stamp();
+            if (stamp <= e.synced) continue;
+            ColliderState* s = e.state;
+            if (s->body || !s->in_world) continue;
+            if (stamp > s->synced) sync_static(s, t);
+            e.synced = s->synced;
+        }
+    }
+    // Rebuilds found while walking poses.
+    if (!dirty_colliders_.empty() || !dirty_bodies_.empty()) rebuild_structure();
+    last_sync_stamp_ = Transform::current_stamp();
+}
+
+// Attachments, shapes, bodies, joints: colliders first, since rebuilding one marks its body.
+void WorldImpl::rebuild_structure() {
+    if (!dirty_colliders_.empty()) {
+        std::vector<ColliderState*> list;
+        list.swap(dirty_colliders_);
+        for (ColliderState* s : list)
+            if (s->reattach) {
+                s->reattach = false;
+                resolve_attachment(*s);
+            }
+        for (ColliderState* s : list)
+            if (s->rebuild) rebuild_collider(*s);
+    }
+    if (!dirty_bodies_.empty()) {
+        std::vector<BodyState*> list;
+        list.swap(dirty_bodies_);
+        for (BodyState* b : list)
+            if (b->rebuild) rebuild_body(*b);
+    }
+    if (joints_dirty_) sync_joints();
+    structure_dirty_ = false;
+}
+
+// ---- step
+
+void WorldImpl::step(float dt) {
+    if (!(dt > 0.0f)) return;
+    sync(true, dt);
+    for (BodyState* b : bodies_) {
+        if (!b->in_world) continue;
+        btRigidBody& body = *b->body;
+        if (!b->kinematic &&
+            (!finite(body.getWorldTransform().getOrigin()) || !finite(body.getLinearVelocity()) ||
+             !finite(body.getAngularVelocity()) || !finite(body.getTotalForce()) ||
+             !finite(body.getTotalTorque()))) {
+            quarantine(*b);
+            continue;
+        }
+        b->pre_velocity = body.getLinearVelocity();
+    }
+    world_->stepSimulation(dt, 0);
+    ++steps_;
+    write_back();
+    collect_pairs();
+}
+
+void WorldImpl::write_back() {
+    if (bodies_order_dirty_) {
+        write_order_ = bodies_;
+        std::stable_sort(write_order_.begin(), write_order_.end(),
+                         [](const BodyState* a, const BodyState* b) { return a->depth < b->depth; });
+        bodies_order_dirty_ = false;
+    }
+    const std::uint64_t before = Transform::current_stamp();
+    const bool clean = before == last_sync_stamp_ && !structure_dirty_;
+    for (BodyState* b : write_order_) {
+        if (!b->in_world) continue;
+        btRigidBody& body = *b->body;
+        Transform& t = b->owner->transform();
+        if (b->kinematic) {
+            if (b->has_move_position || b->has_move_rotation) {
+                const btTransform& w = body.getWorldTransform();
+                Quat q = same_hemisphere(from_bt(w.getRotation()), t.rotation());
+                t.set_position_and_rotation(from_bt(w.getOrigin()) - q * b->com_offset, q);
+                b->has_move_position = b->has_move_rotation = false;
+                b->synced = Transform::current_stamp();
+            }
+            continue;
+        }
+        if (!body.isActive()) continue;
+        const btTransform& w = body.getWorldTransform();
+        if (!finite(w.getOrigin()) || !finite(body.getLinearVelocity())) {
+            quarantine(*b);
+            continue;
+        }
+        if (const Transform* parent = t.parent()) {
+            // What set_position_and_rotation does, with the parent's rotation found once
+            // (ragdoll limbs sit deep below their character).
+            const Quat parent_rotation = parent->rotation();
+            Quat q = same_hemisphere(from_bt(w.getRotation()), parent_rotation * t.local_rotation());
+            t.set_local_position(parent->inverse_transform_point(from_bt(w.getOrigin()) - q * b->com_offset));
+            t.set_local_rotation((parent_rotation.inverse() * q).normalized());
+        } else {
+            Quat q = same_hemisphere(from_bt(w.getRotation()), t.rotation());
+            t.set_position_and_rotation(from_bt(w.getOrigin()) - q * b->com_offset, q);
+        }
+        b->synced = Transform::current_stamp();
+        for (ColliderState* s : b->triggers)
+            if (s->in_world) {
+                s->object->setWorldTransform(w * s->local);
+                world_->updateSingleAabb(s->object.get());
+            }
+    }
+    if (clean && Transform::current_stamp() != before) {
+        writeback_from_ = before;
+        writeback_to_ = Transform::current_stamp();
+    }
+}
+
+}  // namespace engine::physics::detail
