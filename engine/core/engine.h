@@ -161,7 +161,6 @@ private:
     FrameStats stats_;       // the frame being run
     FrameStats last_stats_;  // the last completed frame
     bool quit_requested_ = false;
-    bool in_teardown_ = false;
     int hooks_suspended_ = 0;
     std::uint64_t creation_serial_ = 0;
 };

@@ -137,3 +137,12 @@ TEST_F(SceneTest, LayersMapNamesToIndicesAndMasksAndChildrenKeepTheirs) {
     p->set_layer(8);
     EXPECT_EQ(c->layer(), 0);
 }
+
+// Asking for the engine when none exists is a fault of the caller: it stops the program with a
+// message instead of making a hidden engine that outlives everything it touches.
+TEST(EngineDeathTest, CurrentWithoutAnEngineFailsLoudly) {
+    { Engine gone; }
+    EXPECT_EQ(Engine::current_or_null(), nullptr);
+    EXPECT_DEATH(Engine::current(), "no engine instance");
+    EXPECT_DEATH(GameObject::create("orphan"), "no engine instance");
+}
