@@ -390,13 +390,20 @@ std::uint64_t hash_input(const BakeGeometry& g, const NavMeshSettings& s) {
     return f.h;
 }
 
-bool bake_mesh(const BakeGeometry& g, const NavMeshSettings& s, BakedMesh* out) {
+namespace {
+
+bool bakeable(const BakeGeometry& g, const NavMeshSettings& s) {
+    return g.tris.size() / 3 > 0 && g.has_walkable() && s.cell_size > 0 && s.cell_height > 0 &&
+           s.tile_size >= 8;
+}
+
+// Bounds of the bake: x/z of the walkable surfaces, y of everything.
+void input_bounds(const BakeGeometry& g, const NavMeshSettings& s, float* bmin, float* bmax) {
     const int ntris = static_cast<int>(g.tris.size() / 3);
-    if (ntris == 0 || !g.has_walkable() || s.cell_size <= 0 || s.cell_height <= 0 ||
-        s.tile_size < 8)
-        return false;
-    // Bounds: x/z of the walkable surfaces, y of everything.
-    float bmin[3] = {1e30f, 1e30f, 1e30f}, bmax[3] = {-1e30f, -1e30f, -1e30f};
+    for (int k = 0; k < 3; ++k) {
+        bmin[k] = 1e30f;
+        bmax[k] = -1e30f;
+    }
     for (int t = 0; t < ntris; ++t)
         for (int k = 0; k < 3; ++k) {
             const float* v = &g.verts[g.tris[t * 3 + k] * 3];
@@ -413,6 +420,47 @@ bool bake_mesh(const BakeGeometry& g, const NavMeshSettings& s, BakedMesh* out) 
         bmax[1] = std::max(bmax[1], b.ymax);
     }
     bmax[1] += s.agent_height;
+}
+
+int tiles_across(float lo, float hi, float tile_world) {
+    return std::max(1, static_cast<int>(std::ceil((hi - lo) / tile_world)));
+}
+
+int border_cells(const NavMeshSettings& s) {
+    return static_cast<int>(std::ceil(s.agent_radius / s.cell_size)) + 3;
+}
+
+// A Detour tile holds, per polygon, its vertices, links and detail triangles, and a layer's
+// polygons are made of its cells' corners: this allowance per cell is far above what any layer
+// makes (the city's tiles use under one byte per cell).
+constexpr std::size_t kNavTileBytesPerCell = 64;
+
+}  // namespace
+
+std::size_t max_cache_bytes(const BakeGeometry& g, const NavMeshSettings& s) {
+    if (!bakeable(g, s)) return 0;
+    float bmin[3], bmax[3];
+    input_bounds(g, s, bmin, bmax);
+    const float tile_world = s.tile_size * s.cell_size;
+    const std::size_t tiles =
+        static_cast<std::size_t>(tiles_across(bmin[0], bmax[0], tile_world)) *
+        static_cast<std::size_t>(tiles_across(bmin[2], bmax[2], tile_world));
+    const int side = std::min(255, s.tile_size + 2 * border_cells(s));
+    const std::size_t cells = static_cast<std::size_t>(side) * side;
+    // A layer: its header and three planes (heights, areas, connections) at their worst coding.
+    RunLengthCompressor rle;
+    const std::size_t layer =
+        4 + sizeof(dtTileCacheLayerHeader) + rle.maxCompressedSize(static_cast<int>(3 * cells));
+    const std::size_t tile = 4 + cells * kNavTileBytesPerCell;
+    const std::size_t head = 64 + sizeof(dtTileCacheParams) + sizeof(dtNavMeshParams);
+    return head + tiles * kMaxLayersPerTile * (layer + tile);
+}
+
+bool bake_mesh(const BakeGeometry& g, const NavMeshSettings& s, BakedMesh* out) {
+    if (!bakeable(g, s)) return false;
+    const int ntris = static_cast<int>(g.tris.size() / 3);
+    float bmin[3], bmax[3];
+    input_bounds(g, s, bmin, bmax);
 
     Config c;
     rcConfig& cfg = c.rc;
@@ -428,7 +476,7 @@ bool bake_mesh(const BakeGeometry& g, const NavMeshSettings& s, BakedMesh* out) 
     cfg.mergeRegionArea = static_cast<int>(s.merge_region_size * s.merge_region_size);
     cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
     cfg.tileSize = s.tile_size;
-    cfg.borderSize = cfg.walkableRadius + 3;
+    cfg.borderSize = border_cells(s);
     cfg.width = cfg.tileSize + cfg.borderSize * 2;
     cfg.height = cfg.tileSize + cfg.borderSize * 2;
     if (cfg.width > 255) return false;  // layer headers hold the size in a byte
@@ -438,8 +486,8 @@ bool bake_mesh(const BakeGeometry& g, const NavMeshSettings& s, BakedMesh* out) 
     c.orig[1] = bmin[1];
     c.orig[2] = bmin[2];
     c.tile_world = cfg.tileSize * cfg.cs;
-    const int tw = std::max(1, static_cast<int>(std::ceil((bmax[0] - bmin[0]) / c.tile_world)));
-    const int th = std::max(1, static_cast<int>(std::ceil((bmax[2] - bmin[2]) / c.tile_world)));
+    const int tw = tiles_across(bmin[0], bmax[0], c.tile_world);
+    const int th = tiles_across(bmin[2], bmax[2], c.tile_world);
 
     dtTileCacheParams& tp = out->cache_params;
     std::memset(&tp, 0, sizeof tp);
@@ -593,14 +641,17 @@ bool deserialize(const std::vector<unsigned char>& bytes, std::uint64_t hash, Ba
     return r.ok && r.at == r.end;
 }
 
-bool read_file(const std::string& path, std::vector<unsigned char>* out) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+bool read_file(const std::string& path, std::size_t max_bytes, std::vector<unsigned char>* out) {
+    namespace fs = std::filesystem;
+    // Sized before anything is allocated; a FIFO or device there would block or never end.
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    const std::uintmax_t n = fs::file_size(path, ec);
+    if (ec || n == 0 || n > max_bytes) return false;
+    std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    const std::streamoff n = in.tellg();
-    if (n <= 0) return false;
     out->resize(static_cast<std::size_t>(n));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(out->data()), n);
+    in.read(reinterpret_cast<char*>(out->data()), static_cast<std::streamsize>(n));
     return static_cast<bool>(in);
 }
 

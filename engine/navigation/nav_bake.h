@@ -51,7 +51,11 @@ std::vector<unsigned char> serialize(const BakedMesh& m, std::uint64_t hash);
 // the trailing checksum must agree. False leaves `out` unspecified.
 bool deserialize(const std::vector<unsigned char>& bytes, std::uint64_t hash, BakedMesh* out);
 
-bool read_file(const std::string& path, std::vector<unsigned char>* out);
+// The largest cache file a bake of this input can write (0 when it cannot be baked): every
+// tile of its grid with the most layers a tile keeps, each at its largest.
+std::size_t max_cache_bytes(const BakeGeometry& g, const NavMeshSettings& s);
+// False for anything but a regular file of 1 to `max_bytes` bytes read whole.
+bool read_file(const std::string& path, std::size_t max_bytes, std::vector<unsigned char>* out);
 bool write_file_atomic(const std::string& path, const std::vector<unsigned char>& bytes);
 
 // Run-length coder for tile-cache layers: a flat city's layers are long runs of one value.

@@ -304,8 +304,9 @@ bool NavMeshWorld::bake() {
         nd::BakedMesh baked;
         std::vector<unsigned char> bytes;
         std::error_code ec;
+        const std::size_t cap = nd::max_cache_bytes(g, settings_);
         if (!path.empty() && std::filesystem::exists(path, ec)) {
-            if (nd::read_file(path, &bytes) && nd::deserialize(bytes, input_hash_, &baked) &&
+            if (nd::read_file(path, cap, &bytes) && nd::deserialize(bytes, input_hash_, &baked) &&
                 impl_->instantiate(baked))
                 origin_ = Origin::Cache;
             else
@@ -315,7 +316,9 @@ bool NavMeshWorld::bake() {
             baked = nd::BakedMesh{};
             if (nd::bake_mesh(g, settings_, &baked) && impl_->instantiate(baked)) {
                 origin_ = Origin::Baked;
-                if (!path.empty() && !nd::write_file_atomic(path, nd::serialize(baked, input_hash_)))
+                // A file over the cap would be refused at the next start: not written at all.
+                const std::vector<unsigned char> file = nd::serialize(baked, input_hash_);
+                if (!path.empty() && (file.size() > cap || !nd::write_file_atomic(path, file)))
                     log::warning("navigation: could not write cache " + path);
             } else {
                 log::warning("navigation: bake produced no mesh");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -124,6 +126,14 @@ TEST(NavCache, DamagedCacheIsRebakedNeverTrusted) {
          [](const std::string& f, std::uintmax_t) {
              std::ofstream(f, std::ios::app | std::ios::binary) << "trailing";
          }},
+        // Larger than any mesh of this input can be: refused by its size, never allocated.
+        {"grown to 100 GB (sparse)",
+         [](const std::string& f, std::uintmax_t) { fs::resize_file(f, 100ull << 30); }},
+        {"a FIFO in its place",
+         [](const std::string& f, std::uintmax_t) {
+             fs::remove(f);
+             ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0);
+         }},
     };
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
@@ -153,4 +163,36 @@ TEST(NavCache, BakesOnFirstUseOnlyOnce) {
     NavHit h;
     EXPECT_TRUE(navigation::sample_position({1, 0, 5}, 1, navigation::kAllAreas, &h));
     EXPECT_EQ(w.origin(), NavMeshWorld::Origin::Baked);  // not baked (or loaded) again
+}
+
+// The bake splits its tiles over threads; how many must not change a byte of the mesh.
+TEST(NavCache, OneThreadAndAllThreadsBakeTheSameMesh) {
+    CacheFolder folder;
+    auto bake_with = [](int threads, int* tiles) {
+        Engine eng;
+        build_fixture();
+        add_building({6, 1, 6}, {2, 2, 2});
+        NavMeshSettings s;
+        s.tile_size = 16;  // 4 m tiles: many tiles over the fixture
+        s.bake_threads = threads;
+        world().set_settings(s);
+        world().bake();
+        EXPECT_EQ(world().origin(), NavMeshWorld::Origin::Baked);
+        *tiles = world().tile_count();
+        const std::string file = world().cache_file();
+        std::ifstream in(file, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        fs::remove(file);
+        return bytes;
+    };
+    int tiles_one = 0, tiles_all = 0, tiles_eight = 0;
+    const std::vector<char> one = bake_with(1, &tiles_one);
+    const std::vector<char> all = bake_with(0, &tiles_all);  // every hardware thread
+    const std::vector<char> eight = bake_with(8, &tiles_eight);
+    EXPECT_GT(tiles_one, 8);
+    ASSERT_FALSE(one.empty());
+    EXPECT_EQ(tiles_all, tiles_one);
+    EXPECT_EQ(tiles_eight, tiles_one);
+    EXPECT_TRUE(all == one);
+    EXPECT_TRUE(eight == one);
 }
