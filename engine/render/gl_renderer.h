@@ -1,0 +1,155 @@
+#pragma once
+// Internal to the renderer: the GL backend. Its files: resources and the frame (gl_renderer.cpp),
+// the 3D pass of a camera (gl_scene_pass.cpp), effects, debug lines and the UI
+// (gl_overlay_pass.cpp).
+#include <imgui.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/system.h"
+#include "engine/render/backend.h"
+#include "engine/render/gl.h"
+#include "engine/render/matrix.h"
+#include "engine/render/renderer.h"
+
+namespace engine {
+class Window;
+}
+
+namespace engine::render::detail {
+
+// The last frame's figures (last_stats()) and whether a GL renderer is up (has_gpu()).
+extern RenderStats g_stats;
+extern bool g_has_gpu;
+
+struct FxVertex {
+    Vec3 pos;
+    Vec2 uv;
+    Color color;
+};
+
+struct Instance {
+    float m[16];
+    Color color;
+};
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei count = 0;
+    std::uint64_t version = 0;
+};
+
+struct GpuTexture {
+    GLuint tex = 0;
+    std::uint64_t version = 0;
+};
+
+class GlRenderer : public System {
+public:
+    explicit GlRenderer(Window* w);
+    ~GlRenderer() override;
+    int order() const override { return 1000; }
+
+    void render() override;
+
+private:
+    static GLuint shader(GLenum kind, const char* prefix, const char* src);
+    static GLuint program(const char* prefix, const char* vs, const char* fs);
+    void ensure_target(int w, int h);
+    bool read_frame(int& w, int& h, std::vector<std::uint8_t>& px);
+
+    // Mesh vertex attributes 0-3 from the bound array buffer.
+    static void set_vertex_layout();
+    static void free_mesh(GpuMesh& m);
+    GpuMesh& gpu_mesh(const Mesh& mesh);
+    GLuint gpu_texture(const Texture* t);
+
+    struct Bucket {
+        const Mesh* mesh = nullptr;
+        const Texture* texture = nullptr;
+        bool unlit = false;
+        std::vector<std::pair<float, Instance>> instances;  // with the distance, for ordering
+        std::vector<const MeshRenderer*> owners;  // only while a draw log is set
+    };
+    struct Cell {
+        float distance;
+        const detail::StaticBatch* batch;
+        const Mesh* mesh;
+    };
+
+    static float distance_to_box(Vec3 p, const Bounds& b);
+    // Same box as MeshRenderer::world_bounds, from the model matrix already at hand.
+    static Bounds world_bounds(const Mesh& mesh, const Matrix4& m);
+
+    // Everything the lit shaders read that stays the same through one camera's pass.
+    struct LightState {
+        float ambient[3], sun_dir[3], sun_color[3], camera_pos[3], fog[4], fog_color[3];
+        float point_pos[16], point_color[12];
+        int points = 0;
+        float view_proj[16];
+    };
+    struct LitProgram {
+        GLuint id = 0;
+        GLint view_proj, camera_pos, ambient, sun_dir, sun_color, point_pos, point_color, fog, fog_color, tex;
+        std::uint64_t pass = 0;  // the camera pass whose uniforms it holds
+    };
+
+    void set_lighting(const Camera& cam, const Matrix4& vp);
+    LitProgram& lit_program(bool pre, bool textured, bool unlit, bool fog, int points);
+    void use_lit(bool pre, bool textured, bool unlit);
+    void bind_texture(const Texture* tex);
+    void draw_instances(const Mesh& mesh, const Texture* tex, bool unlit, const Instance* data, std::size_t count);
+
+    // A mesh already in world space (a static cell): its buffers were uploaded once.
+    void draw_merged(const Mesh& mesh, const Texture* tex, bool unlit);
+    static void log_draw(detail::DrawKind kind, int instances = 1, std::vector<const MeshRenderer*> owners = {},
+                         const detail::StaticBatch* batch = nullptr) {
+        if (auto* log = detail::draw_log()) log->push_back({kind, instances, std::move(owners), batch});
+    }
+
+    void draw_camera(Camera& cam);
+    void push_quad(Vec3 c, Vec3 right, Vec3 up, Color col, bool soft);
+    void flush_fx(GLenum mode, bool additive);
+    void draw_effects(Camera& cam, const Matrix4& vp);
+    void draw_ui(int w, int h, float dt);
+
+    // Texture ids in the UI draw lists: the font atlas, or an engine Texture pointer.
+    GLuint ui_texture(ImTextureID id);
+    void upload_font_atlas(ImGuiIO& io);
+
+    struct BucketKey {
+        std::uint64_t mesh, tex;
+        bool unlit;
+        bool operator==(const BucketKey&) const = default;
+    };
+    struct BucketHash {
+        std::size_t operator()(const BucketKey& k) const { return std::hash<std::uint64_t>()(k.mesh * 1315423911u ^ k.tex * 2654435761u ^ k.unlit); }
+    };
+
+    Window* window_;
+    GLuint fx_ = 0, ui_ = 0;
+    std::string prefix_;
+    std::unordered_map<int, LitProgram> lit_programs_;
+    LightState light_;
+    std::uint64_t pass_ = 0;
+    bool fog_on_ = false;
+    GLuint instance_vbo_ = 0, fx_vao_ = 0, fx_vbo_ = 0, ui_vao_ = 0, ui_vbo_ = 0, ui_ibo_ = 0;
+    GLuint fbo_ = 0, color_rb_ = 0, depth_rb_ = 0;
+    int fbo_w_ = 0, fbo_h_ = 0, frame_w_ = 0, frame_h_ = 0;
+    GLuint font_gl_ = 0;
+    std::uintptr_t font_tex_ = 0;
+    std::unordered_map<std::uint64_t, GpuMesh> meshes_;
+    std::unordered_map<std::uint64_t, GpuTexture> textures_;
+    std::unordered_map<BucketKey, Bucket, BucketHash> buckets_;
+    std::vector<FxVertex> fx_verts_;
+    std::vector<Cell> cells_;
+    std::vector<Instance> sorted_;
+    RenderStats stats_;
+    std::chrono::steady_clock::time_point last_;
+};
+
+}  // namespace engine::render::detail

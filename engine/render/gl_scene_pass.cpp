@@ -1,0 +1,239 @@
+// The GL backend's 3D pass of one camera: lighting, static cells, instanced meshes by bucket.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/game_object.h"
+#include "engine/core/layers.h"
+#include "engine/render/gl_renderer.h"
+#include "engine/render/gl_shaders.h"
+#include "engine/render/registry.h"
+
+namespace engine::render::detail {
+
+float GlRenderer::distance_to_box(Vec3 p, const Bounds& b) {
+    Vec3 q{std::clamp(p.x, b.min.x, b.max.x), std::clamp(p.y, b.min.y, b.max.y), std::clamp(p.z, b.min.z, b.max.z)};
+    return (p - q).magnitude();
+}
+
+Bounds GlRenderer::world_bounds(const Mesh& mesh, const Matrix4& m) {
+    const Bounds& b = mesh.bounds();
+    Vec3 c = m.multiply_point3x4(b.center());
+    Vec3 e = b.extents();
+    Vec3 r{std::fabs(m.m[0]) * e.x + std::fabs(m.m[4]) * e.y + std::fabs(m.m[8]) * e.z,
+           std::fabs(m.m[1]) * e.x + std::fabs(m.m[5]) * e.y + std::fabs(m.m[9]) * e.z,
+           std::fabs(m.m[2]) * e.x + std::fabs(m.m[6]) * e.y + std::fabs(m.m[10]) * e.z};
+    return {c - r, c + r};
+}
+
+void GlRenderer::set_lighting(const Camera& cam, const Matrix4& vp) {
+    const Environment& env = environment();
+    LightState& L = light_;
+    L = {};
+    ++pass_;
+    L.ambient[0] = env.ambient.r; L.ambient[1] = env.ambient.g; L.ambient[2] = env.ambient.b;
+    const Light* sun = nullptr;
+    std::vector<const Light*> points;
+    Vec3 cp = cam.transform().position();
+    for (const Light* l : detail::live_lights().items()) {
+        if (l->light_type == LightType::Directional) {
+            if (!sun || l->intensity > sun->intensity) sun = l;
+        } else {
+            points.push_back(l);
+        }
+    }
+    std::sort(points.begin(), points.end(), [&](const Light* a, const Light* b) {
+        return (a->transform().position() - cp).sqr_magnitude() < (b->transform().position() - cp).sqr_magnitude();
+    });
+    Vec3 d = sun ? sun->transform().forward() : Vec3{0, -1, 0};
+    L.sun_dir[0] = d.x; L.sun_dir[1] = d.y; L.sun_dir[2] = d.z;
+    if (sun) {
+        L.sun_color[0] = sun->color.r * sun->intensity;
+        L.sun_color[1] = sun->color.g * sun->intensity;
+        L.sun_color[2] = sun->color.b * sun->intensity;
+    }
+    L.points = std::min<int>(4, static_cast<int>(points.size()));
+    for (int i = 0; i < L.points; ++i) {
+        Vec3 p = points[i]->transform().position();
+        L.point_pos[i * 4] = p.x; L.point_pos[i * 4 + 1] = p.y; L.point_pos[i * 4 + 2] = p.z;
+        L.point_pos[i * 4 + 3] = std::max(points[i]->range, 1e-3f);
+        L.point_color[i * 3] = points[i]->color.r * points[i]->intensity;
+        L.point_color[i * 3 + 1] = points[i]->color.g * points[i]->intensity;
+        L.point_color[i * 3 + 2] = points[i]->color.b * points[i]->intensity;
+    }
+    L.camera_pos[0] = cp.x; L.camera_pos[1] = cp.y; L.camera_pos[2] = cp.z;
+    L.fog[0] = env.fog_start; L.fog[1] = env.fog_end; L.fog[2] = 1.0f / std::max(env.fog_end - env.fog_start, 1e-3f);
+    L.fog_color[0] = env.fog_color.r; L.fog_color[1] = env.fog_color.g; L.fog_color[2] = env.fog_color.b;
+    std::memcpy(L.view_proj, vp.m, sizeof L.view_proj);
+    fog_on_ = env.fog;
+}
+
+GlRenderer::LitProgram& GlRenderer::lit_program(bool pre, bool textured, bool unlit, bool fog, int points) {
+    if (unlit) points = 0;
+    int key = (textured ? 1 : 0) | (unlit ? 2 : 0) | (fog ? 4 : 0) | (pre ? 8 : 0) | (points << 4);
+    LitProgram& p = lit_programs_[key];
+    if (!p.id) {
+        std::string defs = prefix_ + "#define PRE " + (pre ? "1" : "0") + "\n#define TEXTURED " + (textured ? "1" : "0") + "\n#define UNLIT " + (unlit ? "1" : "0") +
+                           "\n#define FOG " + (fog ? "1" : "0") + "\n#define POINTS " + std::to_string(points) + "\n";
+        p.id = program(defs.c_str(), kLitVs, kLitFs);
+        auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+        p.view_proj = loc("u_view_proj");
+        p.camera_pos = loc("u_camera_pos");
+        p.ambient = loc("u_ambient");
+        p.sun_dir = loc("u_sun_dir");
+        p.sun_color = loc("u_sun_color");
+        p.point_pos = loc("u_point_pos");
+        p.point_color = loc("u_point_color");
+        p.fog = loc("u_fog");
+        p.fog_color = loc("u_fog_color");
+        p.tex = loc("u_tex");
+    }
+    return p;
+}
+
+void GlRenderer::use_lit(bool pre, bool textured, bool unlit) {
+    LitProgram& p = lit_program(pre, textured, unlit, fog_on_, light_.points);
+    glUseProgram(p.id);
+    if (p.pass == pass_) return;
+    p.pass = pass_;
+    const LightState& L = light_;
+    glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, L.view_proj);
+    glUniform3fv(p.camera_pos, 1, L.camera_pos);
+    glUniform3fv(p.ambient, 1, L.ambient);
+    glUniform3fv(p.sun_dir, 1, L.sun_dir);
+    glUniform3fv(p.sun_color, 1, L.sun_color);
+    if (L.points > 0) {
+        glUniform4fv(p.point_pos, L.points, L.point_pos);
+        glUniform3fv(p.point_color, L.points, L.point_color);
+    }
+    glUniform4fv(p.fog, 1, L.fog);
+    glUniform3fv(p.fog_color, 1, L.fog_color);
+    glUniform1i(p.tex, 0);
+}
+
+void GlRenderer::bind_texture(const Texture* tex) {
+    if (!tex) return;
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, gpu_texture(tex));
+}
+
+void GlRenderer::draw_instances(const Mesh& mesh, const Texture* tex, bool unlit, const Instance* data, std::size_t count) {
+    GpuMesh& g = gpu_mesh(mesh);
+    use_lit(false, tex != nullptr, unlit);
+    bind_texture(tex);
+    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Instance)), data, GL_STREAM_DRAW);
+    glBindVertexArray(g.vao);
+    glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
+    ++stats_.draw_calls;
+    stats_.triangles += static_cast<int>(g.count / 3 * count);
+}
+
+void GlRenderer::draw_merged(const Mesh& mesh, const Texture* tex, bool unlit) {
+    GpuMesh& g = gpu_mesh(mesh);
+    use_lit(true, tex != nullptr, unlit);
+    bind_texture(tex);
+    glBindVertexArray(g.vao);
+    glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    ++stats_.draw_calls;
+    stats_.triangles += static_cast<int>(g.count / 3);
+}
+
+void GlRenderer::draw_camera(Camera& cam) {
+    if (cam.clear_flags == CameraClear::Color) {
+        glClearColor(cam.background.r, cam.background.g, cam.background.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (cam.clear_flags == CameraClear::DepthOnly) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+    Matrix4 vp = cam.view_projection();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Meshes wind with cross(b - a, c - a) along the outward normal in our left-handed
+    // world, which lands clockwise on the screen.
+    glFrontFace(GL_CW);
+    glDisable(GL_BLEND);
+    set_lighting(cam, vp);
+
+    const Environment& env = environment();
+    const Vec3 cam_pos = cam.transform().position();
+    // Half the view height one metre ahead: screen fractions and LOD distances scale by it.
+    const float tan_half = std::tan(cam.field_of_view * 0.5f * kPi / 180.0f);
+    // Wholly fogged objects would draw as flat fog colour; they are skipped, so a camera
+    // whose background is the fog colour shows the same picture for less work.
+    const float fog_cull = env.fog && env.fog_end > env.fog_start ? env.fog_end : -1.0f;
+
+    // Static cells first and nearest first, so the depth test rejects hidden pixels of
+    // everything drawn after them before they are shaded.
+    auto& batches = detail::static_batches();
+    batches.erase(std::remove_if(batches.begin(), batches.end(), [](const detail::StaticBatch& s) { return !s.root; }), batches.end());
+    cells_.clear();
+    for (const detail::StaticBatch& s : batches) {
+        if (s.levels.empty() || !s.root->active_in_hierarchy() || !(cam.culling_mask & layers::bit(s.root->layer()))) continue;
+        if (!box_in_frustum(vp, s.bounds)) continue;
+        float d = distance_to_box(cam_pos, s.bounds);
+        if (fog_cull >= 0 && d > fog_cull) continue;
+        std::size_t level = 0;
+        while (level + 1 < s.levels.size() && s.levels[level + 1].min_half_view <= d * tan_half) ++level;
+        cells_.push_back({d, &s, s.levels[level].mesh.get()});
+    }
+    std::sort(cells_.begin(), cells_.end(), [](const Cell& x, const Cell& y) { return x.distance < y.distance; });
+    for (const Cell& c : cells_) {
+        draw_merged(*c.mesh, textures::find(c.batch->texture), false);
+        ++stats_.static_batches_drawn;
+        log_draw(detail::DrawKind::StaticCell, 1, {}, c.batch);
+    }
+    // Rasterising what is binned so far overlaps with building the rest of the frame.
+    if (!cells_.empty()) glFlush();
+
+    const bool logging = detail::draw_log() != nullptr;
+    for (auto& [k, b] : buckets_) {
+        b.instances.clear();
+        b.owners.clear();
+    }
+    for (MeshRenderer* r : detail::live_mesh_renderers().items()) {
+        if (!r->mesh || r->batched() || r->mesh->indices.empty()) continue;
+        if (!(cam.culling_mask & layers::bit(r->game_object()->layer()))) continue;
+        const Transform& tr = r->transform();
+        Matrix4 m = Matrix4::trs(tr.position(), tr.rotation(), tr.lossy_scale());
+        Bounds wb = world_bounds(*r->mesh, m);
+        if (!box_in_frustum(vp, wb)) {
+            ++stats_.renderers_culled;
+            continue;
+        }
+        float d = distance_to_box(cam_pos, wb);
+        if (fog_cull >= 0 && d > fog_cull) {
+            ++stats_.renderers_fogged;
+            continue;
+        }
+        ++stats_.renderers_visible;
+        float centre_d = std::max((wb.center() - cam_pos).magnitude(), cam.near_clip_plane);
+        const Mesh& mesh = r->mesh->lod_for(wb.extents().magnitude() / (centre_d * tan_half));
+        const Texture* tex = r->material.main_texture();
+        BucketKey key{mesh.id(), tex ? tex->id() : 0, r->material.unlit};
+        Bucket& b = buckets_[key];
+        b.mesh = &mesh;
+        b.texture = tex;
+        b.unlit = r->material.unlit;
+        b.instances.push_back({centre_d, {}});
+        Instance& inst = b.instances.back().second;
+        std::memcpy(inst.m, m.m, sizeof inst.m);
+        inst.color = r->material.color;
+        if (logging) b.owners.push_back(r);
+    }
+    for (auto& [k, b] : buckets_) {
+        if (b.instances.empty()) continue;
+        std::sort(b.instances.begin(), b.instances.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        sorted_.clear();
+        for (const auto& [d, inst] : b.instances) sorted_.push_back(inst);
+        draw_instances(*b.mesh, b.texture, b.unlit, sorted_.data(), sorted_.size());
+        log_draw(detail::DrawKind::Meshes, static_cast<int>(sorted_.size()), b.owners);
+    }
+    glDisable(GL_CULL_FACE);
+    draw_effects(cam, vp);
+}
+
+}  // namespace engine::render::detail
