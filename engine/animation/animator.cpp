@@ -576,7 +576,6 @@ void Animator::sample_state(const StateDef& s, const Playback& p, Pose& out) con
 
 void Animator::advance(float dt) {
     if (!controller_) return;
-    last_dt_ = dt;
     root_ = {};
     for (int li = 0; li < layer_count(); ++li) advance_layer(li, dt);
 

@@ -5,49 +5,14 @@
 // the animation phase of the frame; bone poses are written to the HumanoidSkeleton on the
 // same object.
 //
-// Decisions (each pinned by a test in tests/engine/animation):
-// - Unknown parameter names are ignored without a log line (weapon names make parameter
-//   names at run time). A setter of the wrong kind (set_float on a bool) is ignored too;
-//   getters of unknown names return false / 0.
-// - Damped floats: set_float(name, target, damp_time, delta_time) moves the value like a
-//   critically damped spring with smoothing time `damp_time` (omega = 2 / damp_time; the
-//   step uses the rational approximation 1 / (1 + x + 0.48 x^2 + 0.235 x^3) of e^-x with
-//   x = omega * delta_time). From rest it covers about 59% of the way in one damp time and
-//   91% in two, never overshoots, and lands exactly on the target once within 1e-6 of it.
-//   One damper (its velocity) per parameter; a direct set_float resets that velocity.
-//   delta_time <= 0 changes nothing; damp_time <= 0 sets the target at once.
-// - play(state) without a normalised time on the state the layer is in keeps it playing
-//   (no restart, no hooks); during a blend it cancels the blend back to the source. Played
-//   while blending toward that state, it ends the blend there at once. With a normalised time
-//   (0 and up) the state always restarts at that time, with exit and enter hooks. play()
-//   switches the state immediately; its hooks run in the next animation pass. An unknown
-//   state logs a warning and changes nothing.
-// - During a blend, is_in_state / current_state_name / normalized_time answer for the source
-//   state until the blend ends; is_in_transition, next_state_name and transition_progress
-//   tell about the destination.
-// - Disabling (set_enabled(false), or deactivating the object) pauses the animator: it keeps
-//   its current states, times, blends, parameter values and dampers, layer weights and speed.
-//   Re-enabling continues from there with no enter or exit hooks; events collected but not
-//   yet sent when it was disabled are dropped. While disabled its bones keep whatever was
-//   last written (a ragdoll moves them); delta_position is zero.
-// - Playback speed multiplies every state's speed and blend durations; values below 0 are
-//   taken as 0 (no reverse playback). State speeds (times their speed parameter) below 0 also
-//   count as 0.
-// - Layer 0 always has weight 1 (setting it is ignored). Weights are clamped to [0, 1]. A
-//   layer of weight 0 still advances its state machine (hooks run) but sends no events and
-//   poses nothing. An upper layer overrides, within its mask, only the bones its motion
-//   writes; the base layer puts bones without tracks in the rest pose.
-// - Events fire once per pass of the clip at their normalised time: every pass crossed in a
-//   frame counts (a frame long enough for two loops sends two), an event at 0 fires at the
-//   start of the first pass too. A non-looping state fires each event once per entry. A blend
-//   source keeps sending its events until the blend ends (not once frozen by an
-//   interruption). Order: layers in order, source before destination, by time.
-// - Root motion comes from the base layer only, blended across a transition by its
-//   progress. delta_position() (world metres) and delta_rotation() are this frame's, valid
-//   from the animation pass on. When a live component on the object overrides
-//   on_animator_move, each such component is called every pass and the animator does not move
-//   the object; otherwise, when apply_root_motion is on, the animator moves the object's
-//   transform by the displacement. apply_root_motion does not change what delta_position says.
+// The rules in brief; each is written out in full beside the tests that pin it
+// (tests/engine/animation): unknown parameter names and setters of the wrong kind are ignored;
+// damped floats follow a critically damped spring and land exactly on their target; play()
+// keeps a playing state unless given a normalised time; during a blend the state tests answer
+// for the source; disabling pauses everything; speed scales states and blends and is never
+// negative; layer 0 weighs 1 and upper layers override their mask by weight; events fire once
+// per pass of a clip; root motion comes from the base layer and goes to on_animator_move
+// receivers, else (when on) to the transform.
 #include <limits>
 #include <string>
 #include <string_view>
@@ -202,12 +167,10 @@ private:
     Vec3 delta_position_;
     Quat delta_rotation_;
     RootDelta root_;
-    float last_dt_ = 0;
     std::vector<const ClipEvent*> events_;
     std::vector<PendingHook> hooks_;
     std::vector<PendingHook> hooks_running_;
     Pose final_;
-    Pose scratch_;
     Registration reg_;
 };
 

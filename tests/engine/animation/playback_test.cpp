@@ -36,6 +36,11 @@ ControllerPtr single_state(ClipPtr clip, const std::string& name = "S") {
     return b.build();
 }
 
+// Events fire once per pass of the clip at their normalised time: every pass crossed in a frame
+// counts (a frame long enough for two loops sends two), an event at 0 fires at the start of the
+// first pass too. Playback speed multiplies every state's speed and blend durations; values
+// below 0 are taken as 0 (no reverse playback), and so are state speeds (times their speed
+// parameter) below 0.
 TEST_F(AnimTest, EventFiresOncePerPassWhateverSpeedAndFrameTime) {
     // A one-second loop with its event at 0.5. Passes crossed after T seconds at speed s:
     // every k with k + 0.5 <= s * T. The last row crosses three whole passes in every frame.
@@ -63,8 +68,19 @@ TEST_F(AnimTest, EventFiresOncePerPassWhateverSpeedAndFrameTime) {
         destroy(go);
         frames(1, 0.0f);
     }
+    // Below 0 is 0: the clip stands still and sends nothing.
+    auto* a = GameObject::create("walker")->add_component<Animator>(single_state(clip));
+    auto* probe = a->game_object()->add_component<EventProbe>();
+    a->set_speed(-2);
+    frames(30);
+    EXPECT_EQ(a->speed(), 0.0f);
+    EXPECT_EQ(a->normalized_time(), 0.0f);
+    EXPECT_EQ(probe->steps, 0);
 }
 
+// A non-looping state fires each event once per entry. A blend source keeps sending its events
+// until the blend ends (not once frozen by an interruption). Order: layers in order, source
+// before destination, by time.
 TEST_F(AnimTest, EventsAtTheEndsAndOnClipsThatDoNotLoop) {
     ClipPtr loop = ClipBuilder("loop", 1.0f).loop(true).event(0.0f, "step").build();
     ClipPtr once = ClipBuilder("once", 0.5f).event(0.5f, "step").event(1.0f, "step").build();
@@ -129,6 +145,12 @@ TEST_F(AnimTest, AReceiverThatDisablesTheAnimatorStopsTheRestOfTheFramesEvents) 
     EXPECT_TRUE(eng.active_scene().system<AnimationSystem>().animators().empty());
 }
 
+// Root motion comes from the base layer only, blended across a transition by its progress.
+// delta_position() (world metres) and delta_rotation() are this frame's, valid from the
+// animation pass on. When a live component on the object overrides on_animator_move, each such
+// component is called every pass and the animator does not move the object; otherwise, when
+// apply_root_motion is on, the animator moves the object's transform by the displacement.
+// apply_root_motion does not change what delta_position says.
 TEST_F(AnimTest, RootDisplacementOverFrameTimeReproducesTheClipSpeed) {
     // 1.5 m/s forward, 0.8 s loop: check every frame, including those that wrap the loop.
     ClipPtr walk = ClipBuilder("walk", 0.8f).loop(true).root_velocity({0, 0, 1.5f}).build();
@@ -237,6 +259,11 @@ TEST_F(AnimTest, RootMotionBlendsAcrossATransition) {
     EXPECT_NEAR(move->deltas[10].magnitude() / kDt, 2.0f * 9 * kDt / 0.5f, 1e-3f);
 }
 
+// Disabling (set_enabled(false), or deactivating the object) pauses the animator: it keeps its
+// current states, times, blends, parameter values and dampers, layer weights and speed.
+// Re-enabling continues from there with no enter or exit hooks; events collected but not yet
+// sent when it was disabled are dropped. While disabled its bones keep whatever was last written
+// (a ragdoll moves them); delta_position is zero.
 TEST_F(AnimTest, DisablingKeepsStateTimeAndParametersAndWritesNoBones) {
     ClipPtr wave = ClipBuilder("wave", 2.0f).loop(true)
                        .key(0, HumanBone::RightUpperArm, Vec3{0, 0, 0})
@@ -304,6 +331,9 @@ TEST_F(AnimTest, LateUpdateWritesToABoneWinForThatFrameOnly) {
     EXPECT_TRUE(looker->seen == Quat::euler(10, 0, 0));  // the next pass wrote over it
 }
 
+// Layer 0 always has weight 1 (setting it is ignored). Weights are clamped to [0, 1]. An upper
+// layer overrides, within its mask, only the bones its motion writes; the base layer puts bones
+// without tracks in the rest pose.
 TEST_F(AnimTest, UpperLayerOverridesItsMaskByWeight) {
     ClipPtr legs_and_spine = ClipBuilder("walk", 1.0f).loop(true)
                                  .pose(0, {{HumanBone::LeftUpperLeg, {40, 0, 0}}, {HumanBone::Spine, {0, 0, 0}}})
@@ -332,6 +362,8 @@ TEST_F(AnimTest, UpperLayerOverridesItsMaskByWeight) {
     EXPECT_EQ(a->layer_weight(1), 1.0f);
 }
 
+// A layer of weight 0 still advances its state machine (hooks run) but sends no events and poses
+// nothing.
 TEST_F(AnimTest, ZeroWeightLayerSendsNoEventsButKeepsItsStateMachine) {
     ClipPtr fire = ClipBuilder("fire", 0.5f).loop(true).event(0.5f, "step").build();
     ControllerBuilder b("guns");

@@ -34,6 +34,9 @@ ControllerPtr reload_controller(Interruption rule = Interruption::None) {
     return b.build();
 }
 
+// During a blend, is_in_state / current_state_name / normalized_time answer for the source state
+// until the blend ends; is_in_transition, next_state_name and transition_progress tell about the
+// destination.
 TEST_F(AnimTest, BoolMovesToStateAfterExitTimeAndBlendAndStateTestsAnswerTheSource) {
     Animator* a = character(reload_controller());
     frames(6);  // 0.1 s into Idle
@@ -198,6 +201,12 @@ TEST_F(AnimTest, TriggersAreConsumedByTheTransitionThatUsesThem) {
     EXPECT_TRUE(a->is_in_state("Aim"));  // fired once only
 }
 
+// play(state) without a normalised time on the state the layer is in keeps it playing (no
+// restart, no hooks); during a blend it cancels the blend back to the source. Played while
+// blending toward that state, it ends the blend there at once. With a normalised time (0 and up)
+// the state always restarts at that time, with exit and enter hooks. play() switches the state
+// immediately; its hooks run in the next animation pass. An unknown state logs a warning and
+// changes nothing.
 TEST_F(AnimTest, PlayByNameAsDocumented) {
     Animator* a = character(reload_controller());
     frames(30);
@@ -237,6 +246,9 @@ TEST_F(AnimTest, PlayByNameAsDocumented) {
     EXPECT_FALSE(a->is_in_transition());
 }
 
+// Unknown parameter names are ignored without a log line (weapon names make parameter names at
+// run time). A setter of the wrong kind (set_float on a bool) is ignored too; getters of unknown
+// names return false / 0.
 TEST_F(AnimTest, UnknownOrMismatchedParametersAreIgnoredSilently) {
     Animator* a = character(reload_controller());
     log::clear();
@@ -254,6 +266,12 @@ TEST_F(AnimTest, UnknownOrMismatchedParametersAreIgnoredSilently) {
     EXPECT_TRUE(log::lines().empty());
 }
 
+// set_float(name, target, damp_time, delta_time) moves the value like a critically damped
+// spring with smoothing time `damp_time` (omega = 2 / damp_time; the step uses the rational
+// approximation 1 / (1 + x + 0.48 x^2 + 0.235 x^3) of e^-x with x = omega * delta_time). From
+// rest it covers about 59% of the way in one damp time and 91% in two, never overshoots, and
+// lands exactly on the target once within 1e-6 of it. delta_time <= 0 changes nothing;
+// damp_time <= 0 sets the target at once.
 TEST_F(AnimTest, DampedFloatFollowsTheCriticallyDampedSpringAndLandsOnTarget) {
     ControllerBuilder b("d");
     b.add_float("Forward");
@@ -287,6 +305,7 @@ TEST_F(AnimTest, DampedFloatFollowsTheCriticallyDampedSpringAndLandsOnTarget) {
     EXPECT_EQ(a->get_float("Forward"), 5.0f);
 }
 
+// One damper (its velocity) per parameter; a direct set_float resets that velocity.
 TEST_F(AnimTest, EachParameterHasItsOwnDamper) {
     ControllerBuilder b("d");
     b.add_float("Forward").add_float("Turn");
