@@ -59,8 +59,8 @@ public:
 
     T* get() const {
         Object* o = Object::resolve(id_);
-        // Refs are only ever built from a T, so the cast is exact; dynamic_cast guards
-        // against an id recycled... which cannot happen because generations differ.
+        // Refs are only ever built from a T and an id is never reused (generations differ), so
+        // the object an id resolves to is that T.
         return static_cast<T*>(o);
     }
     T* operator->() const { return get(); }
