@@ -10,31 +10,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 
 namespace engine::navigation::detail {
 
 namespace {
 
-// Bump whenever the bake pipeline or the file layout changes: old caches then miss.
-constexpr std::uint32_t kFormatVersion = 4;
-constexpr std::uint32_t kMagic = 0x4e56434du;  // "NVCM"
 constexpr int kMaxLayersPerTile = 8;
-
-struct Fnv {
-    std::uint64_t h = 1469598103934665603ull;
-    void bytes(const void* p, std::size_t n) {
-        const auto* b = static_cast<const unsigned char*>(p);
-        for (std::size_t i = 0; i < n; ++i) {
-            h ^= b[i];
-            h *= 1099511628211ull;
-        }
-    }
-    template <class T>
-    void value(const T& v) { bytes(&v, sizeof v); }
-};
 
 // Everything one tile of the bake needs and produces.
 struct TileJob {
@@ -253,58 +235,6 @@ void bake_tile(const BakeGeometry& g, const std::vector<std::uint8_t>& tri_area,
     rcFreeCompactHeightfield(chf);
     rcFreeHeightField(hf);
 }
-
-void put_u32(std::vector<unsigned char>& b, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-void put_u64(std::vector<unsigned char>& b, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i)));
-}
-void put_bytes(std::vector<unsigned char>& b, const void* p, std::size_t n) {
-    const auto* c = static_cast<const unsigned char*>(p);
-    b.insert(b.end(), c, c + n);
-}
-
-struct Reader {
-    const std::vector<unsigned char>& b;
-    std::size_t at = 0;
-    std::size_t end;
-    bool ok = true;
-    bool need(std::size_t n) {
-        if (!ok || end - at < n) ok = false;
-        return ok;
-    }
-    std::uint32_t u32() {
-        if (!need(4)) return 0;
-        std::uint32_t v = 0;
-        for (int i = 0; i < 4; ++i) v |= std::uint32_t(b[at + i]) << (8 * i);
-        at += 4;
-        return v;
-    }
-    std::uint64_t u64() {
-        if (!need(8)) return 0;
-        std::uint64_t v = 0;
-        for (int i = 0; i < 8; ++i) v |= std::uint64_t(b[at + i]) << (8 * i);
-        at += 8;
-        return v;
-    }
-    void raw(void* p, std::size_t n) {
-        if (!need(n)) return;
-        std::memcpy(p, b.data() + at, n);
-        at += n;
-    }
-    bool blobs(std::uint32_t count, std::vector<std::vector<unsigned char>>& out) {
-        out.clear();
-        for (std::uint32_t i = 0; i < count && ok; ++i) {
-            const std::uint32_t n = u32();
-            if (n == 0 || !need(n)) return ok = false;
-            out.emplace_back(b.begin() + static_cast<std::ptrdiff_t>(at),
-                             b.begin() + static_cast<std::ptrdiff_t>(at + n));
-            at += n;
-        }
-        return ok;
-    }
-};
 
 }  // namespace
 
@@ -588,161 +518,6 @@ bool bake_mesh(const BakeGeometry& g, const NavMeshSettings& s, BakedMesh* out) 
     mp.maxTiles = 1 << tile_bits;
     mp.maxPolys = 1 << (22 - tile_bits);
     return true;
-}
-
-std::vector<unsigned char> serialize(const BakedMesh& m, std::uint64_t hash) {
-    std::vector<unsigned char> b;
-    std::size_t total = 64 + sizeof m.cache_params + sizeof m.mesh_params;
-    for (const auto& l : m.layers) total += 4 + l.size();
-    for (const auto& t : m.tiles) total += 4 + t.size();
-    b.reserve(total);
-    put_u32(b, kMagic);
-    put_u32(b, kFormatVersion);
-    put_u64(b, hash);
-    put_u32(b, sizeof m.cache_params);
-    put_bytes(b, &m.cache_params, sizeof m.cache_params);
-    put_u32(b, sizeof m.mesh_params);
-    put_bytes(b, &m.mesh_params, sizeof m.mesh_params);
-    put_u32(b, static_cast<std::uint32_t>(m.layers.size()));
-    put_u32(b, static_cast<std::uint32_t>(m.tiles.size()));
-    for (const auto& l : m.layers) {
-        put_u32(b, static_cast<std::uint32_t>(l.size()));
-        put_bytes(b, l.data(), l.size());
-    }
-    for (const auto& t : m.tiles) {
-        put_u32(b, static_cast<std::uint32_t>(t.size()));
-        put_bytes(b, t.data(), t.size());
-    }
-    Fnv f;
-    f.bytes(b.data(), b.size());
-    put_u64(b, f.h);
-    return b;
-}
-
-bool deserialize(const std::vector<unsigned char>& bytes, std::uint64_t hash, BakedMesh* out) {
-    if (bytes.size() < 8) return false;
-    Reader r{bytes, 0, bytes.size() - 8};
-    // The checksum covers everything before it: test it first so nothing below reads garbage
-    // that merely happens to fit.
-    Fnv f;
-    f.bytes(bytes.data(), bytes.size() - 8);
-    {
-        Reader tail{bytes, bytes.size() - 8, bytes.size()};
-        if (tail.u64() != f.h) return false;
-    }
-    if (r.u32() != kMagic || r.u32() != kFormatVersion || r.u64() != hash) return false;
-    if (r.u32() != sizeof out->cache_params) return false;
-    r.raw(&out->cache_params, sizeof out->cache_params);
-    if (r.u32() != sizeof out->mesh_params) return false;
-    r.raw(&out->mesh_params, sizeof out->mesh_params);
-    const std::uint32_t nl = r.u32(), nt = r.u32();
-    if (!r.ok || nl == 0 || nt == 0 || nl > (1u << 22) || nt > nl) return false;
-    if (!r.blobs(nl, out->layers) || !r.blobs(nt, out->tiles)) return false;
-    return r.ok && r.at == r.end;
-}
-
-bool read_file(const std::string& path, std::size_t max_bytes, std::vector<unsigned char>* out) {
-    namespace fs = std::filesystem;
-    // Sized before anything is allocated; a FIFO or device there would block or never end.
-    std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
-    const std::uintmax_t n = fs::file_size(path, ec);
-    if (ec || n == 0 || n > max_bytes) return false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out->resize(static_cast<std::size_t>(n));
-    in.read(reinterpret_cast<char*>(out->data()), static_cast<std::streamsize>(n));
-    return static_cast<bool>(in);
-}
-
-bool write_file_atomic(const std::string& path, const std::vector<unsigned char>& bytes) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(fs::path(path).parent_path(), ec);
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-        if (!o) return false;
-        o.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!o) return false;
-    }
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
-}
-
-// Runs: a control byte n < 128 is followed by n + 1 literal bytes; n >= 128 repeats the next
-// byte n - 125 times (3 to 130).
-int RunLengthCompressor::maxCompressedSize(const int bufferSize) {
-    return bufferSize + bufferSize / 128 + 16;
-}
-
-dtStatus RunLengthCompressor::compress(const unsigned char* buffer, const int bufferSize,
-                                       unsigned char* compressed, const int maxCompressedSize,
-                                       int* compressedSize) {
-    int o = 0, i = 0;
-    auto room = [&](int n) { return o + n <= maxCompressedSize; };
-    while (i < bufferSize) {
-        int run = 1;
-        while (i + run < bufferSize && run < 130 && buffer[i + run] == buffer[i]) ++run;
-        if (run >= 3) {
-            if (!room(2)) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
-            compressed[o++] = static_cast<unsigned char>(run + 125);
-            compressed[o++] = buffer[i];
-            i += run;
-            continue;
-        }
-        // Literals up to the next run of three.
-        int lit = 0;
-        while (i + lit < bufferSize && lit < 128) {
-            const int j = i + lit;
-            if (j + 2 < bufferSize && buffer[j] == buffer[j + 1] && buffer[j] == buffer[j + 2]) break;
-            ++lit;
-        }
-        if (!room(1 + lit)) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
-        compressed[o++] = static_cast<unsigned char>(lit - 1);
-        std::memcpy(compressed + o, buffer + i, static_cast<std::size_t>(lit));
-        o += lit;
-        i += lit;
-    }
-    *compressedSize = o;
-    return DT_SUCCESS;
-}
-
-dtStatus RunLengthCompressor::decompress(const unsigned char* compressed, const int compressedSize,
-                                         unsigned char* buffer, const int maxBufferSize,
-                                         int* bufferSize) {
-    int o = 0, i = 0;
-    while (i < compressedSize) {
-        const int ctl = compressed[i++];
-        if (ctl < 128) {
-            const int n = ctl + 1;
-            if (i + n > compressedSize || o + n > maxBufferSize) return DT_FAILURE | DT_INVALID_PARAM;
-            std::memcpy(buffer + o, compressed + i, static_cast<std::size_t>(n));
-            i += n;
-            o += n;
-        } else {
-            const int n = ctl - 125;
-            if (i >= compressedSize || o + n > maxBufferSize) return DT_FAILURE | DT_INVALID_PARAM;
-            std::memset(buffer + o, compressed[i++], static_cast<std::size_t>(n));
-            o += n;
-        }
-    }
-    *bufferSize = o;
-    return DT_SUCCESS;
-}
-
-void AreaFlagsProcess::process(dtNavMeshCreateParams* params, unsigned char* polyAreas,
-                               unsigned short* polyFlags) {
-    for (int i = 0; i < params->polyCount; ++i) {
-        const unsigned a = polyAreas[i];
-        polyFlags[i] = (a >= 1 && a <= static_cast<unsigned>(kMaxAreaId))
-                           ? static_cast<unsigned short>(1u << a)
-                           : 0;
-    }
 }
 
 }  // namespace engine::navigation::detail

@@ -13,6 +13,23 @@
 
 namespace engine::navigation::detail {
 
+// Bump whenever the bake pipeline or the file layout changes: old caches then miss.
+inline constexpr std::uint32_t kFormatVersion = 4;
+
+// FNV-1a over bytes: the input hash and the cache file's checksum.
+struct Fnv {
+    std::uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) {
+            h ^= b[i];
+            h *= 1099511628211ull;
+        }
+    }
+    template <class T>
+    void value(const T& v) { bytes(&v, sizeof v); }
+};
+
 // A solid blocker (a building): everything inside its footprint between ymin and ymax is
 // filled, so neither its inside nor its roof becomes floor.
 struct SolidBlocker {
