@@ -1,3 +1,5 @@
+// The physics world: the Bullet world and its filters, lookups from Bullet objects to records,
+// and the PhysicsWorld face. Shapes, bodies, joints, the step and the pairs have their own files.
 #include "engine/physics/physics_world.h"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
@@ -96,25 +98,6 @@ WorldImpl::~WorldImpl() {
 }
 
 // ---- lookups
-
-ColliderState* WorldImpl::collider_of_shape(const btCollisionShape* s) {
-    return s ? static_cast<ColliderState*>(s->getUserPointer()) : nullptr;
-}
-
-ColliderState* WorldImpl::collider_of(const btCollisionObject* o, int child_index) {
-    if (o->getUserIndex() == kColliderObject) return static_cast<ColliderState*>(o->getUserPointer());
-    if (o->getUserIndex() == kBodyObject) {
-        auto* b = static_cast<BodyState*>(o->getUserPointer());
-        // A body of one collider on its own object holds that collider's shape itself; a
-        // body without colliders holds an empty shape with no record.
-        if (!b->compound) return collider_of_shape(o->getCollisionShape());
-        if (child_index >= 0 && child_index < b->compound->getNumChildShapes())
-            return collider_of_shape(b->compound->getChildShape(child_index));
-        if (b->compound->getNumChildShapes() == 1)
-            return collider_of_shape(b->compound->getChildShape(0));
-    }
-    return nullptr;
-}
 
 std::uint32_t WorldImpl::collides_of(const btCollisionObject* o) const {
     if (o->getUserIndex() == kBodyObject)

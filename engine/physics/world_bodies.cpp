@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/core/log.h"
-
 #include "engine/physics/detail/convert.h"
 #include "engine/physics/detail/world_helpers.h"
 #include "engine/physics/detail/world_impl.h"
@@ -76,13 +75,6 @@ void WorldImpl::body_moved_in_hierarchy(BodyState& b) {
     for (Collider* c : b.owner->game_object()->get_components_in_children<Collider>(true))
         if (ColliderState* s = c->physics_state()) collider_moved_in_hierarchy(*s);
     body_changed(b);
-}
-
-btTransform WorldImpl::body_pose_from_transform(const BodyState& b) const {
-    const Transform& t = b.owner->transform();
-    Quat q = t.rotation();
-    Vec3 p = t.position() + q * b.com_offset;
-    return btTransform(to_bt(q), to_bt(p));
 }
 
 void WorldImpl::update_body_groups(BodyState& b) {

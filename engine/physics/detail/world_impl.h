@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/physics/detail/convert.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/physics.h"
@@ -260,6 +261,33 @@ inline std::uint32_t WorldImpl::groups_of(const btCollisionObject* o) const {
     // Kept on the object itself (queries and the dispatcher ask for every candidate); Bullet's
     // default of -1 is every layer.
     return static_cast<std::uint32_t>(o->getUserIndex2());
+}
+
+// Asked for every contact manifold and every moved body: kept inline too.
+inline ColliderState* WorldImpl::collider_of_shape(const btCollisionShape* s) {
+    return s ? static_cast<ColliderState*>(s->getUserPointer()) : nullptr;
+}
+
+inline ColliderState* WorldImpl::collider_of(const btCollisionObject* o, int child_index) {
+    if (o->getUserIndex() == kColliderObject) return static_cast<ColliderState*>(o->getUserPointer());
+    if (o->getUserIndex() == kBodyObject) {
+        auto* b = static_cast<BodyState*>(o->getUserPointer());
+        // A body of one collider on its own object holds that collider's shape itself; a
+        // body without colliders holds an empty shape with no record.
+        if (!b->compound) return collider_of_shape(o->getCollisionShape());
+        if (child_index >= 0 && child_index < b->compound->getNumChildShapes())
+            return collider_of_shape(b->compound->getChildShape(child_index));
+        if (b->compound->getNumChildShapes() == 1)
+            return collider_of_shape(b->compound->getChildShape(0));
+    }
+    return nullptr;
+}
+
+inline btTransform WorldImpl::body_pose_from_transform(const BodyState& b) const {
+    const Transform& t = b.owner->transform();
+    Quat q = t.rotation();
+    Vec3 p = t.position() + q * b.com_offset;
+    return btTransform(to_bt(q), to_bt(p));
 }
 
 }  // namespace engine::physics::detail
