@@ -1,7 +1,7 @@
 #pragma once
 // The engine instance: the frame loop, the active scene, engine-wide systems, routines,
 // delayed calls and deferred destruction. One instance is current at a time (the app makes
-// one; each test makes its own).
+// one; each test makes its own); current() with none stops the program with a message.
 //
 // The frame (engine::Engine::frame):
 //   1. input (systems' frame_begin)
