@@ -1,7 +1,9 @@
 #include "game/player/third_person_character.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "engine/core/layers.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
@@ -70,6 +72,7 @@ void ThirdPersonCharacter::Move(Vec3 move, bool crouch, bool jump) {
     if (Player_Tps_Controller::isflying) {
         m_ForwardAmount = move.z;
     } else {
+        StandUpright();
         CheckGroundStatus();
         move = project_on_plane(move, m_GroundNormal);
         m_TurnAmount = std::atan2(move.x, move.z);
@@ -88,11 +91,36 @@ void ThirdPersonCharacter::Move(Vec3 move, bool crouch, bool jump) {
     UpdateAnimator(move);
 }
 
+void ThirdPersonCharacter::StandUpright() {
+    // A flight faces the aim point with its pitch, and nothing else levels the hero when it
+    // ends: his frozen rotation would keep him leaning for good, the capsule resting on its
+    // side and the ground ray from his origin missing whatever he stands on.
+    const Vec3 up = transform().up();
+    if (up.y < 0.9999f) default_player_rot_pos();
+}
+
+bool ThirdPersonCharacter::FootSupport(physics::RaycastHit& hit) const {
+    // What the round bottom of the capsule rests on when the ray from its centre misses: a
+    // roof's or a prop's edge, a kerb, a car roof. The foot sphere is swept down as far below
+    // the feet as the ray reaches, plus a little for a body resting on its contact margin.
+    CapsuleCollider* cap = m_Capsule.get();
+    if (!cap) return false;
+    const float r = cap->radius();
+    const float foot = r * 0.9f;
+    const float reach = (r - foot) + std::max(m_GroundCheckDistance - 0.3f, 0.0f) + 0.02f;
+    const std::uint32_t others =
+        ~(layers::bit(layer_slots::Player) | layers::bit(layer_slots::RagdollLayer));
+    if (!physics::sphere_cast(transform().position() + Vec3::up() * r, foot, Vec3::down(), &hit,
+                              reach, others, physics::Triggers::Ignore))
+        return false;
+    return hit.normal.y >= kWalkableNormalY;
+}
+
 void ThirdPersonCharacter::CheckGroundStatus() {
     physics::RaycastHit hit;
     Vec3 origin = transform().position() + Vec3::up() * 0.3f;
     Animator* anim = m_Animator.get();
-    if (physics::raycast(origin, Vec3::down(), &hit, m_GroundCheckDistance)) {
+    if (physics::raycast(origin, Vec3::down(), &hit, m_GroundCheckDistance) || FootSupport(hit)) {
         m_GroundNormal = hit.normal;
         m_IsGrounded = true;
         if (anim) anim->set_apply_root_motion(true);

@@ -13,12 +13,16 @@
 #include "engine/core/game_object.h"
 #include "engine/math/vector.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 
 class ThirdPersonCharacter : public engine::Behaviour {
     NIMBUS_COMPONENT(ThirdPersonCharacter, engine::Behaviour)
 public:
     static constexpr float k_Half = 0.5f;
+    // Steepest support the capsule's bottom counts as ground (normal within about 60 degrees
+    // of up); anything steeper it slides off.
+    static constexpr float kWalkableNormalY = 0.5f;
 
     engine::Ref<engine::GameObject> jump_joystick_guide;  // scene: hint hidden on a flash run
     engine::Ref<engine::Animator> vexor_fly;  // scene: the flight visual's animator
@@ -56,6 +60,8 @@ public:
     void default_player_rot_pos();
 
 private:
+    void StandUpright();
+    bool FootSupport(engine::physics::RaycastHit& hit) const;
     void CheckGroundStatus();
     void ApplyExtraTurnRotation();
     void HandleGroundedMovement(bool crouch, bool jump);
