@@ -96,13 +96,27 @@ ClipPtr still(const std::string& name, float seconds, std::initializer_list<Clip
     return b.build();
 }
 
-// A short reaction that plays once and returns to the pose it started from.
+// Arms hanging at the sides, as a clip that keys nothing else would leave them otherwise
+// straight out at rest.
+ClipBuilder& arms_at_sides(ClipBuilder& b, float seconds, float forward = 0) {
+    b.key(seconds, HB::LeftUpperArm, engine::Vec3{forward, 0, 8 + kArmDown});
+    b.key(seconds, HB::RightUpperArm, engine::Vec3{forward, 0, -8 - kArmDown});
+    return b;
+}
+
+// A short reaction that plays once and returns to the pose it started from; the arms flinch
+// up toward the face at the peak.
 ClipPtr reaction(const std::string& name, float seconds, std::initializer_list<ClipBuilder::BoneEuler> peak) {
     ClipBuilder b(name, seconds);
     b.loop(false);
     b.pose(0, {{HB::Spine, {0, 0, 0}}});
+    arms_at_sides(b, 0);
     b.pose(seconds * 0.3f, peak);
-    b.pose(seconds, {{HB::Spine, {0, 0, 0}}});
+    arms_at_sides(b, seconds * 0.3f, -45);
+    b.key(seconds * 0.3f, HB::LeftLowerArm, engine::Vec3{-70, 0, 0});
+    b.key(seconds * 0.3f, HB::RightLowerArm, engine::Vec3{-70, 0, 0});
+    b.pose(seconds, {{HB::Spine, {0, 0, 0}}, {HB::LeftLowerArm, {0, 0, 0}}, {HB::RightLowerArm, {0, 0, 0}}});
+    arms_at_sides(b, seconds);
     return b.build();
 }
 
@@ -155,14 +169,20 @@ engine::ControllerPtr hero_controller() {
                                  {{HB::LeftUpperLeg, {-70, 0, 0}}, {HB::RightUpperLeg, {-70, 0, 0}},
                                   {HB::LeftLowerLeg, {100, 0, 0}}, {HB::RightLowerLeg, {100, 0, 0}},
                                   {HB::LeftFoot, {-30, 0, 0}}, {HB::RightFoot, {-30, 0, 0}},
-                                  {HB::Spine, {20, 0, 0}}},
+                                  {HB::Spine, {20, 0, 0}},
+                                  // Forearms over the knees.
+                                  {HB::LeftUpperArm, {-35, 0, 10 + kArmDown}}, {HB::RightUpperArm, {-35, 0, -10 - kArmDown}},
+                                  {HB::LeftLowerArm, {-40, 0, 0}}, {HB::RightLowerArm, {-40, 0, 0}}},
                                  {0, -0.35f, 0});
         auto crouch_walk_clip = engine::ClipBuilder("hero_crouch_walk", 1.2f).loop(true);
         for (float t : {0.0f, 0.6f, 1.2f}) {
             const float s = t == 0.6f ? -1.0f : 1.0f;
             crouch_walk_clip.pose(t, {{HB::LeftUpperLeg, {-70 - 15 * s, 0, 0}}, {HB::RightUpperLeg, {-70 + 15 * s, 0, 0}},
                                       {HB::LeftLowerLeg, {100, 0, 0}}, {HB::RightLowerLeg, {100, 0, 0}},
-                                      {HB::Spine, {25, 0, 0}}});
+                                      {HB::Spine, {25, 0, 0}},
+                                      {HB::LeftUpperArm, {-30 + 15 * s, 0, 12 + kArmDown}},
+                                      {HB::RightUpperArm, {-30 - 15 * s, 0, -12 - kArmDown}},
+                                      {HB::LeftLowerArm, {-45, 0, 0}}, {HB::RightLowerArm, {-45, 0, 0}}});
         }
         crouch_walk_clip.hips_key(0, {0, -0.35f, 0}).hips_key(1.2f, {0, -0.35f, 0});
         crouch_walk_clip.root_velocity({0, 0, 1.0f}).event(0.1f, "walksound").event(0.6f, "walksound2");
