@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/first_scene.h"
+#include "engine/input/input.h"
 #include "engine/input/touch_controls.h"
 #include "engine/render/mesh.h"
 #include "engine/ui/rect_transform.h"
@@ -20,6 +21,24 @@ using engine::Vec2;
 namespace content {
 
 namespace {
+
+// Hides the on-screen sticks and held buttons while the keyboard or a gamepad is in use and
+// shows them again at the next touch, as the input layer says. The buttons that have no key
+// (flight, car, kick) stay: a keyboard player reaches them with the mouse.
+class Hud_touch_controls : public engine::Behaviour {
+    NIMBUS_COMPONENT(Hud_touch_controls, engine::Behaviour)
+public:
+    std::vector<engine::Ref<GameObject>> controls;
+    bool shown = true;
+
+    void update() override {
+        const bool want = engine::input::touch_controls_visible();
+        if (want == shown) return;
+        shown = want;
+        for (const engine::Ref<GameObject>& c : controls)
+            if (GameObject* go = c.get()) go->set_active(want);
+    }
+};
 
 GameObject* widget(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
                    Vec2 pivot = {0.5f, 0.5f}) {
@@ -73,7 +92,8 @@ GameObject* click_button(GameObject* parent, const std::string& name, const std:
     return go;
 }
 
-// A bar: a dark frame with a filled image inside it and a text over it.
+// A bar: a dark frame with a filled image inside it. Its text is the bar's maximum, so it sits
+// beside the bar's full end like a scale mark; over the bar it would read as the current value.
 void bar(GameObject* parent, const std::string& name, const std::string& text_name, Vec2 pos, Color fill, GameObject*& bar_out,
          GameObject*& text_out, const std::string& caption) {
     GameObject* frame = widget(name + "_frame", parent, {0, 1}, pos, {320, 34}, {0, 1});
@@ -82,10 +102,12 @@ void bar(GameObject* parent, const std::string& name, const std::string& text_na
     auto* im = image(bar_out, fill);
     im->image_type = engine::ImageType::Filled;
     im->fill_method = engine::FillMethod::Horizontal;
-    text_out = widget(text_name, frame, {0.5f, 0.5f}, {0, 0}, {312, 30});
+    text_out = widget(text_name, frame, {1, 0.5f}, {10, 0}, {120, 34}, {0, 0.5f});
     auto* t = text_out->add_component<engine::Text>();
     t->text = caption;
     t->font_size = 20;
+    t->alignment = engine::TextAlign::MiddleLeft;
+    t->color = {fill.r * 0.5f + 0.5f, fill.g * 0.5f + 0.5f, fill.b * 0.5f + 0.5f, 1};
     t->shadow = true;
     t->wrap = false;
 }
@@ -113,6 +135,10 @@ void make_disc_texture() {
 }
 
 }  // namespace
+
+NIMBUS_REGISTER(Hud_touch_controls) {
+    t.field("controls", &Hud_touch_controls::controls).field("shown", &Hud_touch_controls::shown);
+}
 
 HudObjects build_hud(GameObject* controller) {
     make_disc_texture();
@@ -199,6 +225,10 @@ HudObjects build_hud(GameObject* controller) {
     h.flyoff_btn = click_button(ui, "flyoff_btn", "Land", {1, 0}, {-90, 580}, {120, 120},
                                 {0.6f, 0.6f, 0.7f, 0.6f}, controller, "fly_off");
     h.flyoff_btn->set_active(false);
+
+    auto* touch = h.canvas->add_component<Hud_touch_controls>();
+    for (GameObject* go : {h.move, h.camera_rotate, h.jump_btn, h.run_btn, h.flash_btn})
+        touch->controls.emplace_back(go);
 
     // Driving and kicking arrive with the cars; the buttons exist, hidden.
     h.car_drive_btn = click_button(ui, "car_drive_btn", "Drive", {0, 0}, {420, 110}, {120, 120},
