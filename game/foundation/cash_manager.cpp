@@ -1,5 +1,7 @@
 #include "game/foundation/cash_manager.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "game/foundation/enum_save_var.h"
@@ -14,10 +16,19 @@ void Cash_Manager::awake() {
 }
 
 void Cash_Manager::start() {
-    // Wraps like the game's 32-bit arithmetic instead of overflowing.
-    score = static_cast<int>(
-        static_cast<std::uint32_t>(Save_Playerpref::Get_Save_int(Enum_save_var::score)) +
-        static_cast<std::uint32_t>(kStartupBonus));
+    score = add_to_balance(kStartupBonus);
     if (engine::Text* t = score_text.get()) t->set_text("$" + std::to_string(score));
-    Save_Playerpref::Save_int(Enum_save_var::score, score);
+}
+
+int Cash_Manager::saturating_add(int balance, int amount) {
+    const std::int64_t sum = std::int64_t{balance} + amount;
+    return static_cast<int>(std::clamp<std::int64_t>(sum, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+
+int Cash_Manager::add_to_balance(int amount) {
+    const int balance =
+        saturating_add(Save_Playerpref::Get_Save_int(Enum_save_var::score), amount);
+    Save_Playerpref::Save_int(Enum_save_var::score, balance);
+    return balance;
 }
