@@ -3,6 +3,7 @@
 #include "content/first_scene.h"
 
 #include "content/characters.h"
+#include "content/world_edge.h"
 #include "engine/core/component.h"
 #include "engine/core/scene.h"
 #include "engine/navigation/nav_mesh_world.h"
@@ -57,6 +58,7 @@ void build_first_scene(engine::Scene&) {
     HudObjects hud = build_hud(hero.root);
     wire_hero(hero, rig, hud);
     build_street(L, city.paths, L.hero_start);
+    build_world_edge(L, hero.root);
 }
 
 }  // namespace content
