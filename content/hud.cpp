@@ -56,6 +56,7 @@ engine::Image* image(GameObject* go, Color c, const std::string& texture = "") {
     auto* im = go->add_component<engine::Image>();
     im->color = c;
     im->texture = texture;
+    im->preserve_aspect = !texture.empty();  // round textures stay round
     return im;
 }
 
@@ -253,10 +254,10 @@ HudObjects build_hud(GameObject* controller) {
     label(h.watch_video_get_full_stamina, "Label", "Refill stamina with a video?", 30, {520, 80})
         ->game_object()->get_component<engine::RectTransform>()->anchored_position = {0, 70};
     click_button(h.watch_video_get_full_stamina, "continue_watch_reward_fillup_stamina", "Watch", {0.5f, 0.5f},
-                 {-110, -60}, {180, 110}, {0.3f, 0.8f, 0.4f, 0.9f}, controller,
+                 {-100, -55}, {130, 130}, {0.3f, 0.8f, 0.4f, 0.9f}, controller,
                  "continue_watch_reward_fillup_stamina");
-    click_button(h.watch_video_get_full_stamina, "cross_reward_panel", "No thanks", {0.5f, 0.5f}, {110, -60},
-                 {180, 110}, {0.7f, 0.7f, 0.75f, 0.9f}, controller, "cross_reward_panel");
+    click_button(h.watch_video_get_full_stamina, "cross_reward_panel", "No thanks", {0.5f, 0.5f}, {100, -55},
+                 {130, 130}, {0.7f, 0.7f, 0.75f, 0.9f}, controller, "cross_reward_panel");
     h.watch_video_get_full_stamina->set_active(false);
 
     // Defeat panel (its buttons arrive with recovery).

@@ -64,7 +64,7 @@ Color tint_of(const Graphic& g) {
 }
 
 void draw_image(ImDrawList& dl, const Image& img, float h) {
-    Rect r = img.screen_rect();
+    Rect r = img.drawn_rect();
     if (r.w <= 0 || r.h <= 0) return;
     ImU32 col = to_u32(tint_of(img));
     if ((col >> IM_COL32_A_SHIFT) == 0) return;

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh.h"
 #include "engine/ui/draw.h"
 
 namespace engine {
@@ -95,7 +96,18 @@ NIMBUS_REGISTER(Image) {
     t.field("image_type", &Image::image_type)
         .field("fill_method", &Image::fill_method)
         .field("fill_amount", &Image::fill_amount_)
-        .field("texture", &Image::texture);
+        .field("texture", &Image::texture)
+        .field("preserve_aspect", &Image::preserve_aspect);
+}
+
+Rect Image::drawn_rect() const {
+    Rect r = screen_rect();
+    if (!preserve_aspect || texture.empty() || r.w <= 0 || r.h <= 0) return r;
+    const Texture* tex = textures::find(texture);
+    if (!tex || tex->width() <= 0 || tex->height() <= 0) return r;
+    const float aspect = static_cast<float>(tex->width()) / static_cast<float>(tex->height());
+    const float w = std::min(r.w, r.h * aspect), h = w / aspect;
+    return {r.x + (r.w - w) * 0.5f, r.y + (r.h - h) * 0.5f, w, h};
 }
 
 void Image::set_fill_amount(float v) {

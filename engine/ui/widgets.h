@@ -49,6 +49,13 @@ public:
     // Registry texture name; empty draws the plain colour.
     std::string texture;
     void set_texture(const std::string& name) { texture = name; }
+    // Draws the texture at its own proportions, as large as fits and centred in the rectangle,
+    // so a round control stays round whatever rectangle it is given. Presses still use the
+    // whole rectangle.
+    bool preserve_aspect = false;
+
+    // Where the image is drawn: the rectangle, or its centred fit when preserving the aspect.
+    Rect drawn_rect() const;
 
     float fill_amount() const { return fill_amount_; }
     // Kept within [0, 1] whatever is written.

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -90,5 +91,26 @@ TEST(PlayHud, BarTextsSitBesideTheBarsFullEnd) {
             EXPECT_LE(r.x + r.w, static_cast<float>(w));
         }
     }
+    engine::render::set_screen_size(1280, 720);
+}
+
+TEST(PlayHud, RoundControlsAndDialogButtonsStayRoundAtEveryAspect) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    s.frames(2);
+    std::vector<engine::Image*> discs;
+    for (engine::Image* im : GameObject::find("Canvas")->get_components_in_children<engine::Image>(true))
+        if (im->texture == "hud_disc") discs.push_back(im);
+    EXPECT_GT(discs.size(), 10u);
+    bool dialog_seen = false;
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{2400, 1080}, std::pair{1024, 768}, std::pair{720, 1280}}) {
+        engine::render::set_screen_size(w, h);
+        for (engine::Image* im : discs) {
+            const engine::Rect d = im->drawn_rect();
+            EXPECT_NEAR(d.w, d.h, 1e-3f) << im->game_object()->name() << " at " << w << "x" << h;
+            dialog_seen |= im->game_object()->name() == "cross_reward_panel";
+        }
+    }
+    EXPECT_TRUE(dialog_seen) << "the stamina offer's buttons are among them";
     engine::render::set_screen_size(1280, 720);
 }

@@ -2,10 +2,16 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/render/camera.h"
+#include "engine/render/mesh.h"
 #include "engine/ui/draw.h"
 #include "engine/ui/widgets.h"
 
@@ -210,3 +216,49 @@ TEST_F(Ui, CrosshairAnimationPulsesAndSettles) {
 }
 
 }  // namespace
+
+// A round texture keeps its proportions in any rectangle and at any window aspect: drawn as
+// the largest centred square, while presses still take the whole rectangle.
+TEST_F(Ui, PreservedAspectImagesStayRoundAtEveryWindowAspect) {
+    textures::add("test_disc", 64, 64, std::vector<std::uint8_t>(64 * 64 * 4, 255));
+    GameObject* dialog_button = widget("Round", {100, 100}, {180, 110});
+    // Stretched across the bottom half of the screen: its rectangle follows the window.
+    GameObject* stretched = widget("Stretched", {0, 0}, {0, 0});
+    auto* srt = stretched->get_component<RectTransform>();
+    srt->anchor_min = {0.1f, 0.1f};
+    srt->anchor_max = {0.9f, 0.5f};
+    for (GameObject* go : {dialog_button, stretched}) {
+        auto* im = go->add_component<Image>();
+        im->texture = "test_disc";
+        im->preserve_aspect = true;
+    }
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{2400, 1080}, std::pair{720, 1280}, std::pair{1024, 1024}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        render::set_screen_size(w, h);
+        for (GameObject* go : {dialog_button, stretched}) {
+            const Image* im = go->get_component<Image>();
+            const Rect box = im->screen_rect(), d = im->drawn_rect();
+            EXPECT_FLOAT_EQ(d.w, d.h);
+            EXPECT_FLOAT_EQ(d.w, std::min(box.w, box.h));
+            EXPECT_NEAR(d.center().x, box.center().x, 1e-3f);
+            EXPECT_NEAR(d.center().y, box.center().y, 1e-3f);
+        }
+        // What is drawn is that square.
+        stretched->set_active(false);
+        ImDrawData* dd = ui::build_draw_data(w, h);
+        ASSERT_GT(dd->CmdListsCount, 0);
+        float minx = 1e9f, maxx = -1e9f, miny = 1e9f, maxy = -1e9f;
+        for (const ImDrawVert& v : dd->CmdLists[0]->VtxBuffer) {
+            minx = std::min(minx, v.pos.x), maxx = std::max(maxx, v.pos.x);
+            miny = std::min(miny, v.pos.y), maxy = std::max(maxy, v.pos.y);
+        }
+        EXPECT_NEAR(maxx - minx, maxy - miny, 1e-3f);
+        stretched->set_active(true);
+    }
+    render::set_screen_size(1280, 720);
+    // Without the flag the texture fills the rectangle, as before.
+    dialog_button->get_component<Image>()->preserve_aspect = false;
+    const Rect d = dialog_button->get_component<Image>()->drawn_rect();
+    EXPECT_FLOAT_EQ(d.w, 180);
+    EXPECT_FLOAT_EQ(d.h, 110);
+}
