@@ -18,9 +18,9 @@ using services::AdFormat;
 using services::NativeAnchor;
 
 // Widget pixels have their origin at the bottom left; ImGui's at the top left.
-ImVec2 im(float x, float y, float h) { return {x, h - y}; }
+ImVec2 im_point(float x, float y, float h) { return {x, h - y}; }
 void fill(ImDrawList& dl, const OverlayRect& r, ImU32 c, float h, float round = 0) {
-    dl.AddRectFilled(im(r.x, r.y + r.h, h), im(r.x + r.w, r.y, h), c, round);
+    dl.AddRectFilled(im_point(r.x, r.y + r.h, h), im_point(r.x + r.w, r.y, h), c, round);
 }
 void text(ImDrawList& dl, float x, float y, float size, ImU32 c, const std::string& s, float h,
           bool bold = false, bool centred = true) {
@@ -28,7 +28,7 @@ void text(ImDrawList& dl, float x, float y, float size, ImU32 c, const std::stri
     if (!f) return;
     ImVec2 extent = f->CalcTextSizeA(size, 1e9f, 0, s.c_str());
     float left = centred ? x - extent.x * 0.5f : x;
-    dl.AddText(f, size, im(left, y + extent.y * 0.5f, h), c, s.c_str());
+    dl.AddText(f, size, im_point(left, y + extent.y * 0.5f, h), c, s.c_str());
 }
 
 float ui_scale(int w, int h) { return std::sqrt((w / 1280.0f) * (h / 720.0f)); }
@@ -76,6 +76,59 @@ OverlayRect review_panel(int w, int h) {
     return {(w - pw) * 0.5f, (h - ph) * 0.5f, pw, ph};
 }
 
+ImU32 colour(Color c, float alpha = 1) {
+    auto b = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a * alpha));
+}
+
+// Dark text on a light background, light text on a dark one.
+bool is_light(Color c) { return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b > 0.55f; }
+
+// A text cut to the width it may take, with an ellipsis.
+std::string fitted(const std::string& s, float size, float width, bool bold) {
+    ImFont* f = ui::detail::font(bold);
+    if (!f || f->CalcTextSizeA(size, 1e9f, 0, s.c_str()).x <= width) return s;
+    std::string cut = s;
+    while (!cut.empty() && f->CalcTextSizeA(size, 1e9f, 0, (cut + "...").c_str()).x > width) cut.pop_back();
+    return cut + "...";
+}
+
+void draw_native_ad(ImDrawList& dl, const services::NativeViewState& v, int w, int h) {
+    const float fh = static_cast<float>(h);
+    const float s = ui_scale(w, h);
+    const NativeAdLayout L = native_ad_layout(v, w, h);
+    const services::NativeAdAssets& ad = v.ad;
+    const bool light = is_light(v.background);
+    const ImU32 ink = light ? IM_COL32(25, 25, 30, 255) : IM_COL32(250, 250, 252, 255);
+    const ImU32 soft_ink = light ? IM_COL32(70, 70, 80, 255) : IM_COL32(215, 215, 225, 255);
+
+    fill(dl, L.panel, colour(v.background), fh, 8 * s);
+    // The "Ad" mark: every native ad carries one.
+    fill(dl, L.ad_mark, IM_COL32(250, 190, 40, 255), fh, 3 * s);
+    text(dl, L.ad_mark.x + L.ad_mark.w * 0.5f, L.ad_mark.y + L.ad_mark.h * 0.5f, 13 * s,
+         IM_COL32(40, 30, 0, 255), "Ad", fh, true);
+    text(dl, L.headline.x, L.headline.y + L.headline.h * 0.5f, 19 * s, ink,
+         fitted(ad.headline, 19 * s, L.headline.w, true), fh, true, false);
+    text(dl, L.advertiser.x, L.advertiser.y + L.advertiser.h * 0.5f, 14 * s, soft_ink,
+         fitted(ad.advertiser, 14 * s, L.advertiser.w, false), fh, false, false);
+    // The creative: a two-tone picture with a sun and a skyline, so it reads as an image.
+    const OverlayRect& im = L.image;
+    dl.AddRectFilledMultiColor(im_point(im.x, im.y + im.h, fh), im_point(im.x + im.w, im.y, fh),
+                               colour(ad.image_top), colour(ad.image_top), colour(ad.image_bottom),
+                               colour(ad.image_bottom));
+    const float sun = std::min(im.w, im.h) * 0.16f;
+    dl.AddCircleFilled(im_point(im.x + im.w * 0.75f, im.y + im.h * 0.68f, fh), sun,
+                       IM_COL32(255, 245, 210, 220), 24);
+    for (int i = 0; i < 6; ++i) {
+        const float bw = im.w / 6.0f, bh = im.h * (0.22f + 0.09f * static_cast<float>((i * 5) % 4));
+        fill(dl, {im.x + bw * static_cast<float>(i) + bw * 0.1f, im.y, bw * 0.8f, bh}, IM_COL32(20, 25, 40, 150), fh);
+    }
+    // The call-to-action button.
+    fill(dl, L.call_to_action, colour(ad.accent), fh, L.call_to_action.h * 0.5f);
+    text(dl, L.call_to_action.x + L.call_to_action.w * 0.5f, L.call_to_action.y + L.call_to_action.h * 0.5f,
+         18 * s, IM_COL32(255, 255, 255, 255), ad.call_to_action, fh, true);
+}
+
 void draw_services(ImDrawList& dl, int w, int h) {
     const float fh = static_cast<float>(h);
     const float s = ui_scale(w, h);
@@ -87,16 +140,8 @@ void draw_services(ImDrawList& dl, int w, int h) {
         text(dl, r.x + r.w * 0.5f, r.y + r.h * 0.5f, 18 * s, IM_COL32(40, 40, 40, 255),
              "Ad - Nimbus City sponsors", fh);
     }
-    for (const auto& v : ads.native_views()) {
-        if (!v.visible) continue;
-        OverlayRect r = native_rect(v, w, h);
-        fill(dl, r,
-             IM_COL32(static_cast<int>(v.background.r * 255), static_cast<int>(v.background.g * 255),
-                      static_cast<int>(v.background.b * 255), 255),
-             fh, 6 * s);
-        text(dl, r.x + r.w * 0.5f, r.y + r.h * 0.5f, 18 * s, IM_COL32(255, 255, 255, 230),
-             v.loaded ? "Sponsored" : "", fh);
-    }
+    for (const auto& v : ads.native_views())
+        if (v.visible && v.loaded) draw_native_ad(dl, v, w, h);
     if (auto o = ads.current_overlay()) {
         fill(dl, {0, 0, static_cast<float>(w), fh}, IM_COL32(12, 14, 20, 245), fh);
         text(dl, w * 0.5f, h * 0.6f, 48 * s, IM_COL32(255, 255, 255, 255), format_name(o->format),
@@ -133,6 +178,26 @@ void draw_services(ImDrawList& dl, int w, int h) {
 bool modal(int finger, Vec2 px, bool down) { return service_overlay_press(finger, px.x, px.y, down); }
 
 }  // namespace
+
+NativeAdLayout native_ad_layout(const services::NativeViewState& v, int w, int h) {
+    const float s = ui_scale(w, h);
+    NativeAdLayout L;
+    L.panel = native_rect(v, w, h);
+    const OverlayRect& p = L.panel;
+    const float pad = std::min(12 * s, std::min(p.w, p.h) * 0.06f);
+    const float top = p.y + p.h - pad;
+    L.ad_mark = {p.x + pad, top - 18 * s, 28 * s, 18 * s};
+    const float text_x = L.ad_mark.x + L.ad_mark.w + 8 * s;
+    const float text_w = std::max(0.0f, p.x + p.w - pad - text_x);
+    L.headline = {text_x, top - 22 * s, text_w, 22 * s};
+    L.advertiser = {text_x, L.headline.y - 18 * s, text_w, 18 * s};
+    const float cta_h = std::min(44 * s, p.h * 0.18f);
+    L.call_to_action = {p.x + pad, p.y + pad, std::max(0.0f, p.w - 2 * pad), cta_h};
+    const float image_top = L.advertiser.y - pad * 0.5f;
+    const float image_bottom = L.call_to_action.y + L.call_to_action.h + pad * 0.75f;
+    L.image = {p.x + pad, image_bottom, std::max(0.0f, p.w - 2 * pad), std::max(0.0f, image_top - image_bottom)};
+    return L;
+}
 
 OverlayRect ad_close_button(int w, int h) {
     float s = ui_scale(w, h);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <iterator>
 
 #include "engine/core/log.h"
 
@@ -55,6 +56,28 @@ const AdError kNoFill{204, "No fill"};
 const AdError kNotInitialised{-1, "SDK not initialised"};
 const AdError kDisplayFailed{-23, "Ad display failed"};
 const AdError kAlreadyShowing{-24, "Another full-screen ad is showing"};
+
+// The house creatives a local fill serves, one picked per load.
+const NativeAdAssets kHouseAds[] = {
+    {.advertiser = "Skyline Sodas",
+     .headline = "Fizz that flies",
+     .call_to_action = "Get it",
+     .image_top = {0.98f, 0.62f, 0.25f, 1},
+     .image_bottom = {0.85f, 0.2f, 0.35f, 1},
+     .accent = {0.15f, 0.55f, 0.95f, 1}},
+    {.advertiser = "Harbour Games",
+     .headline = "Build your own harbour town",
+     .call_to_action = "Install",
+     .image_top = {0.35f, 0.75f, 0.95f, 1},
+     .image_bottom = {0.1f, 0.35f, 0.6f, 1},
+     .accent = {0.2f, 0.7f, 0.35f, 1}},
+    {.advertiser = "Metro Bikes",
+     .headline = "Ride the city, ten minutes free",
+     .call_to_action = "Learn more",
+     .image_top = {0.7f, 0.9f, 0.45f, 1},
+     .image_bottom = {0.2f, 0.5f, 0.3f, 1},
+     .accent = {0.95f, 0.55f, 0.1f, 1}},
+};
 
 bool parse_float(std::string_view v, float& out) {
     std::string s(v);
@@ -447,6 +470,10 @@ void LocalAdSdk::fire(const Timer& t) {
             AdEvent e;
             if (roll(settings_.fill)) {
                 (v.banner ? v.b.loaded : v.n.loaded) = true;
+                if (!v.banner) {
+                    const std::size_t count = std::size(kHouseAds);
+                    v.n.ad = kHouseAds[std::uniform_int_distribution<std::size_t>(0, count - 1)(rng_)];
+                }
                 e = event(n.loaded, t.format, t.view);
             } else {
                 e = event(n.load_failed, t.format, t.view);

@@ -5,8 +5,10 @@
 // overlay that current_overlay() describes; headless runs just let the timer run); a shown
 // ad fails to open at the failure rate. A rewarded ad watched to its end raises the earned
 // notification before it closes; one closed early does not. Banners are a strip at the top
-// once loaded; a shown native view is a panel of its background colour at its anchor. A show
-// with nothing loaded only logs.
+// once loaded; a shown native view with a loaded ad draws it as native ads look (an "Ad" mark,
+// the headline, the creative and a call-to-action button) on the view's background colour, at
+// its anchor and size, and draws nothing while it has no ad. A show with nothing loaded only
+// logs.
 //
 // Times are real seconds, counted from the services' frame step, so a paused game (time
 // scale 0) still sees its ads end. Operations may be called from any thread; notifications
@@ -48,13 +50,22 @@ struct BannerState {
     bool loaded = false;  // drawn only when loaded
     float width = 320, height = 50;
 };
+// What a loaded native ad hands its view: the assets a native ad is drawn from.
+struct NativeAdAssets {
+    std::string advertiser;
+    std::string headline;
+    std::string call_to_action;
+    Color image_top, image_bottom;  // the creative: a two-tone picture
+    Color accent;                   // the call-to-action button
+};
 struct NativeViewState {
     AdViewId id = 0;
     NativeAnchor anchor = NativeAnchor::Center;
-    float x_offset = 0, y_offset = 0, width = 0, height = 0;
+    float x_offset = 0, y_offset = 0, width = 0, height = 0;  // reference pixels (1280 x 720)
     Color background{0.5f, 0.5f, 0.5f, 1};
     bool loaded = false;
     bool visible = false;
+    NativeAdAssets ad;  // set when loaded
 };
 
 class LocalAdSdk : public AdSdk, public Pumped {

@@ -1,5 +1,11 @@
 // Presses on what the services draw over the game in windowed runs.
 #include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -7,6 +13,7 @@
 #include "engine/services/local_ad_sdk.h"
 #include "engine/services/review.h"
 #include "engine/services/services.h"
+#include "engine/ui/draw.h"
 #include "engine/ui/pointer.h"
 
 using namespace engine;
@@ -62,4 +69,87 @@ TEST_F(ServiceOverlayTest, ReviewDialogRatesFromTheStarPressed) {
     tap(review_star(4, 1280, 720));
     EXPECT_FALSE(r.current_dialog());
     EXPECT_EQ(r.last_rating(), 4);
+}
+
+namespace {
+bool inside(const OverlayRect& in, const OverlayRect& out) {
+    const float e = 1e-3f;
+    return in.x >= out.x - e && in.y >= out.y - e && in.x + in.w <= out.x + out.w + e &&
+           in.y + in.h <= out.y + out.h + e;
+}
+bool apart(const OverlayRect& a, const OverlayRect& b) {
+    return a.x + a.w <= b.x + 1e-3f || b.x + b.w <= a.x + 1e-3f || a.y + a.h <= b.y + 1e-3f ||
+           b.y + b.h <= a.y + 1e-3f;
+}
+}  // namespace
+
+// A loaded native ad is laid out as native ads look, at the anchor and size asked, on any
+// window: the "Ad" mark top left, the headline beside it, the creative, the button below.
+TEST_F(ServiceOverlayTest, NativeAdIsLaidOutAtItsAnchorAsNativeAdsLook) {
+    using services::NativeAnchor;
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{2400, 1080}, std::pair{1024, 768}}) {
+        const float s = std::sqrt((w / 1280.0f) * (h / 720.0f));
+        for (NativeAnchor a : {NativeAnchor::CenterLeft, NativeAnchor::CenterRight, NativeAnchor::TopLeft,
+                               NativeAnchor::BottomRight, NativeAnchor::Center}) {
+            SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " anchor " +
+                         std::to_string(static_cast<int>(a)));
+            services::NativeViewState v;
+            v.anchor = a;
+            v.width = 360;
+            v.height = 300;
+            const NativeAdLayout L = native_ad_layout(v, w, h);
+            EXPECT_NEAR(L.panel.w, 360 * s, 1e-2f);
+            EXPECT_NEAR(L.panel.h, 300 * s, 1e-2f);
+            EXPECT_TRUE(inside(L.panel, {0, 0, static_cast<float>(w), static_cast<float>(h)}));
+            if (a == NativeAnchor::CenterLeft || a == NativeAnchor::TopLeft) EXPECT_NEAR(L.panel.x, 0, 1e-3f);
+            if (a == NativeAnchor::CenterRight || a == NativeAnchor::BottomRight)
+                EXPECT_NEAR(L.panel.x + L.panel.w, w, 1e-2f);
+            if (a == NativeAnchor::CenterLeft) EXPECT_NEAR(L.panel.y + L.panel.h * 0.5f, h * 0.5f, 1e-2f);
+            for (const OverlayRect* r : {&L.ad_mark, &L.headline, &L.advertiser, &L.image, &L.call_to_action}) {
+                EXPECT_TRUE(inside(*r, L.panel));
+                EXPECT_GT(r->w, 0.0f);
+                EXPECT_GT(r->h, 0.0f);
+            }
+            EXPECT_LT(L.ad_mark.x - L.panel.x, 20 * s) << "the mark sits in the top-left corner";
+            EXPECT_LT(L.panel.y + L.panel.h - (L.ad_mark.y + L.ad_mark.h), 20 * s);
+            EXPECT_GE(L.headline.x, L.ad_mark.x + L.ad_mark.w);
+            EXPECT_TRUE(apart(L.image, L.headline) && apart(L.image, L.advertiser) &&
+                        apart(L.image, L.call_to_action) && apart(L.image, L.ad_mark));
+            EXPECT_GT(L.image.h, L.panel.h * 0.4f) << "the creative fills the middle";
+            EXPECT_LT(L.call_to_action.y - L.panel.y, 20 * s) << "the button runs along the bottom";
+            EXPECT_GT(L.call_to_action.w, L.panel.w * 0.8f);
+        }
+    }
+}
+
+// What is drawn: a loaded, shown native view draws inside its panel; a view without an ad
+// draws nothing at all (no empty slab).
+TEST_F(ServiceOverlayTest, OnlyALoadedNativeViewIsDrawn) {
+    auto& ads = services::local_ads();
+    ads.configure({1.0f, 0.1f, 5.0f, 0.0f, 3});
+    ads.initialize({});
+    const services::AdViewId id = ads.create_native(services::NativeAnchor::CenterLeft, 0, 0, 360, 300);
+    ads.set_native_background(id, Color{0.5f, 0.5f, 0.5f, 1});
+    ads.show_native(id);
+    auto vertices = [] {
+        ImDrawData* dd = ui::build_draw_data(1280, 720);
+        int n = 0;
+        float max_x = 0;
+        for (int i = 0; i < dd->CmdListsCount; ++i)
+            for (const ImDrawVert& v : dd->CmdLists[i]->VtxBuffer) {
+                ++n;
+                max_x = std::max(max_x, v.pos.x);
+            }
+        return std::pair{n, max_x};
+    };
+    EXPECT_EQ(vertices().first, 0) << "nothing loaded: nothing drawn";
+    ads.load_native(id);
+    ads.advance(0.2f);
+    ASSERT_TRUE(ads.native_view(id)->loaded);
+    const auto [n, max_x] = vertices();
+    EXPECT_GT(n, 200) << "panel, mark, texts, creative and button";
+    EXPECT_LE(max_x, 360.0f + 1.0f) << "all of it inside the panel at the left edge (and its anti-aliased rim)";
+    ads.hide_native(id);
+    EXPECT_EQ(vertices().first, 0);
+    ads.destroy_native(id);
 }

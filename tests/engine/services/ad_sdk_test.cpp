@@ -199,10 +199,17 @@ TEST_F(AdSdkTest, TheNativeViewShowsAndHidesAtItsAnchor) {
 
     // Its subscriptions go with it.
     sdk.subscribe(left, N::NativeLoaded, AdHandler::member(&listener, &Listener::on));
+    EXPECT_TRUE(sdk.native_view(left)->ad.headline.empty()) << "no ad before it loads";
     sdk.load_native(left);
     run(0.6f);
     EXPECT_EQ(listener.count(N::NativeLoaded), 1);
     EXPECT_EQ(listener.events[0].view, left);
+    // A loaded view carries what a native ad is drawn from.
+    const NativeAdAssets ad = sdk.native_view(left)->ad;
+    EXPECT_FALSE(ad.headline.empty());
+    EXPECT_FALSE(ad.advertiser.empty());
+    EXPECT_FALSE(ad.call_to_action.empty());
+    EXPECT_GT(ad.accent.a, 0.0f);
     sdk.destroy_native(left);
     EXPECT_FALSE(sdk.native_view(left).has_value());
     sdk.show_native(left);  // a gone view: nothing
