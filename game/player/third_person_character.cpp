@@ -168,6 +168,29 @@ void ThirdPersonCharacter::HandleAirborneMovement() {
     Vec3 g = physics::gravity();
     body->add_force(g * m_GravityMultiplier - g);
     m_GroundCheckDistance = body->velocity().y < 0.0f ? m_OrigGroundCheckDistance : 0.3f;
+    SlowFallBeforeImpact();
+}
+
+void ThirdPersonCharacter::SlowFallBeforeImpact() {
+    // A long fall crosses a street slab (half a metre) in one physics step, and the solver then
+    // pushes the capsule out below it: the hero drops out of the world. When this step's fall
+    // would reach a surface, he is slowed to arrive on it instead.
+    Rigidbody* body = m_Rigidbody.get();
+    CapsuleCollider* cap = m_Capsule.get();
+    const float dt = time::fixed_delta_time();
+    if (!body || !cap || !(dt > 0.0f)) return;
+    Vec3 v = body->velocity();
+    const float r = cap->radius();
+    const float travel = (-v.y + -physics::gravity().y * dt) * dt;
+    if (!(travel > r)) return;  // slow falls land by themselves
+    physics::RaycastHit hit;
+    const std::uint32_t others =
+        ~(layers::bit(layer_slots::Player) | layers::bit(layer_slots::RagdollLayer));
+    if (!physics::sphere_cast(transform().position() + Vec3::up() * r, r * 0.9f, Vec3::down(), &hit,
+                              travel, others, physics::Triggers::Ignore))
+        return;
+    v.y = -hit.distance / dt;
+    body->set_velocity(v);
 }
 
 bool ThirdPersonCharacter::headroom_blocked() const {

@@ -66,6 +66,7 @@ private:
     void ApplyExtraTurnRotation();
     void HandleGroundedMovement(bool crouch, bool jump);
     void HandleAirborneMovement();
+    void SlowFallBeforeImpact();
     void ScaleCapsuleForCrouching(bool crouch);
     void PreventStandingInLowHeadroom();
     bool headroom_blocked() const;

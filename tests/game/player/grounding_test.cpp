@@ -54,3 +54,18 @@ TEST_F(GroundingTest, RestingOnTheEdgesOfAGapCountsAsGround) {
     frames(10);
     EXPECT_GT(s_.hero->transform().position().y, 1.5f) << "jumps from there";
 }
+
+// A long fall reaches speeds that carry the capsule through a street slab within one physics
+// step; the hero lands on it instead of dropping out of the world.
+TEST_F(GroundingTest, AFastFallLandsOnAThinSlab) {
+    start_scene();
+    crate("Slab", {0, 9.75f, 30}, {20, 0.5f, 20});  // top at y = 10, as thin as a street
+    for (float speed : {30.0f, 60.0f, 90.0f}) {
+        SCOPED_TRACE(speed);
+        s_.hero->transform().set_position({0, 14, 30});
+        s_.body->set_velocity({0, -speed, 0});
+        frames(60);
+        EXPECT_NEAR(s_.hero->transform().position().y, 10.0f, 0.05f);
+        EXPECT_TRUE(s_.character->m_IsGrounded);
+    }
+}
