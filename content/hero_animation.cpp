@@ -150,17 +150,17 @@ engine::ControllerPtr hero_controller() {
         auto rise = engine::ClipBuilder("hero_jump_rise", 0.6f)
                         .loop(false)
                         .pose(0, {{HB::LeftUpperLeg, {-30, 0, 0}}, {HB::LeftLowerLeg, {60, 0, 0}},
-                                  {HB::LeftUpperArm, {-40, 0, kArmDown - 45}}, {HB::RightUpperArm, {-40, 0, 45 - kArmDown}}})
+                                  {HB::LeftUpperArm, {-40, 0, kArmDown - 20}}, {HB::RightUpperArm, {-40, 0, 20 - kArmDown}}})
                         .event(0.0f, "Jump_Start_Sound")
                         .build();
         auto fall = still("hero_jump_fall", 0.6f,
                           {{HB::LeftUpperLeg, {-20, 0, 0}}, {HB::RightUpperLeg, {-10, 0, 0}},
                            {HB::LeftLowerLeg, {40, 0, 0}}, {HB::RightLowerLeg, {30, 0, 0}},
-                           {HB::LeftUpperArm, {-20, 0, kArmDown - 35}}, {HB::RightUpperArm, {-20, 0, 35 - kArmDown}}});
+                           {HB::LeftUpperArm, {-20, 0, kArmDown - 25}}, {HB::RightUpperArm, {-20, 0, 25 - kArmDown}}});
         auto fall_other = still("hero_jump_fall_other_leg", 0.6f,
                                 {{HB::LeftUpperLeg, {-10, 0, 0}}, {HB::RightUpperLeg, {-20, 0, 0}},
                                  {HB::LeftLowerLeg, {30, 0, 0}}, {HB::RightLowerLeg, {40, 0, 0}},
-                                 {HB::LeftUpperArm, {-20, 0, kArmDown - 35}}, {HB::RightUpperArm, {-20, 0, 35 - kArmDown}}});
+                                 {HB::LeftUpperArm, {-20, 0, kArmDown - 25}}, {HB::RightUpperArm, {-20, 0, 25 - kArmDown}}});
         base.state("Airborne")
             .blend_2d(anim::Jump, anim::JumpLeg, {{{8, 0}, rise}, {{-8, -1}, fall}, {{-8, 1}, fall_other}})
             .loop(false);
