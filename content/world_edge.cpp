@@ -56,7 +56,8 @@ void World_edge::keep_hero_inside() {
         bring_hero_home();
         return;
     }
-    const Vec3 held{std::clamp(p.x, inner_min.x, inner_max.x), std::min(p.y, inner_max.y),
+    const float lowest = Player_Tps_Controller::isflying ? flight_floor : p.y;
+    const Vec3 held{std::clamp(p.x, inner_min.x, inner_max.x), std::clamp(p.y, lowest, inner_max.y),
                     std::clamp(p.z, inner_min.z, inner_max.z)};
     if (held.x == p.x && held.y == p.y && held.z == p.z) return;
     h->transform().set_position(held);
@@ -64,7 +65,8 @@ void World_edge::keep_hero_inside() {
         // The edge takes the speed that pointed through it, as a wall would.
         Vec3 v = body->velocity();
         if (held.x != p.x) v.x = 0;
-        if (held.y != p.y) v.y = std::min(v.y, 0.0f);
+        if (held.y > p.y) v.y = std::max(v.y, 0.0f);
+        if (held.y < p.y) v.y = std::min(v.y, 0.0f);
         if (held.z != p.z) v.z = 0;
         body->set_velocity(v);
     }
@@ -84,6 +86,7 @@ NIMBUS_REGISTER(World_edge) {
     t.field("hero", &World_edge::hero)
         .field("inner_min", &World_edge::inner_min)
         .field("inner_max", &World_edge::inner_max)
+        .field("flight_floor", &World_edge::flight_floor)
         .field("heroes_brought_home", &World_edge::heroes_brought_home)
         .field("bodies_rested", &World_edge::bodies_rested);
     t.method("bring_hero_home", &World_edge::bring_hero_home);
@@ -97,6 +100,7 @@ GameObject* build_world_edge(const content::city::CityLayout& L, GameObject* her
     const float r = kTuning.hero_radius;
     edge->inner_min = {w.min.x + r, kTuning.below_world, w.min.z + r};
     edge->inner_max = {w.max.x - r, kTuning.ceiling, w.max.z - r};
+    edge->flight_floor = w.min.y;
 
     // The net: a trigger slab under the whole city and far around it.
     const float m = kTuning.net_margin, d = kTuning.net_depth;

@@ -1,7 +1,7 @@
 #pragma once
 // The city's edge and the safety net under it. The boundary wall stops a walking hero, but a
 // flight moves him straight toward the aim point, through anything: the edge is a wall and a
-// ceiling he cannot pass in any mode. Below the world, a deep trigger slab catches whatever
+// ceiling he cannot pass in any mode, and a flight does not dive below the streets. Below the world, a deep trigger slab catches whatever
 // falls out of it: the hero goes back to his home position, a loose prop or a pooled body is
 // put to rest (deactivated, as the pools rest what they do not need). Metres.
 #include "content/city/city.h"
@@ -22,6 +22,7 @@ class World_edge : public engine::Behaviour {
 public:
     engine::Ref<engine::GameObject> hero;
     engine::Vec3 inner_min, inner_max;  // inner_min.y: below this the hero is lost
+    float flight_floor = 0;             // the lowest street: a flight goes no lower
     int heroes_brought_home = 0;
     int bodies_rested = 0;
 

@@ -24,7 +24,7 @@ content::World_edge* edge() {
 
 }  // namespace
 
-TEST(WorldEdge, AClimbingFlightStopsUnderTheCeiling) {
+TEST(WorldEdge, AFlightStopsUnderTheCeilingAndAboveTheStreets) {
     FirstScene s;
     ASSERT_TRUE(s.loaded);
     s.frames(30);
@@ -41,6 +41,20 @@ TEST(WorldEdge, AClimbingFlightStopsUnderTheCeiling) {
     const float ceiling = edge()->inner_max.y;
     EXPECT_GT(highest, ceiling - 1.0f) << "the flight reached the ceiling";
     EXPECT_LE(highest, ceiling);
+
+    // Diving the other way: the flight stops at the streets instead of passing through them.
+    engine::input::ScriptEntry dive = at(0);
+    dive.state.axes[3] = -1.0f;
+    s.in->play({dive, at(1.5, bit("Run"), 0, 1)});
+    float lowest = highest;
+    for (int i = 0; i < 60 * 15; ++i) {
+        s.frames(1);
+        lowest = std::min(lowest, s.hero()->transform().position().y);
+    }
+    ASSERT_TRUE(Player_Tps_Controller::isflying);
+    EXPECT_LT(lowest, 1.0f) << "the dive reached the streets";
+    EXPECT_GE(lowest, edge()->flight_floor);
+    EXPECT_EQ(edge()->heroes_brought_home, 0);
 }
 
 TEST(WorldEdge, TheWallLineHoldsTheHeroInsideAndTheNetBringsHimHome) {
