@@ -358,7 +358,12 @@ void LocalAdSdk::load_native(AdViewId id) {
 
 void LocalAdSdk::show_native(AdViewId id) {
     std::lock_guard lock(mutex_);
-    if (View* v = find_view(id, false)) v->n.visible = true;
+    View* v = find_view(id, false);
+    if (!v) return;
+    v->n.visible = true;
+    // A view shown without an ad fetches one, as a native view does when it is first put on
+    // screen; it draws once the ad has loaded.
+    if (!v->n.loaded) load_view(id, false);
 }
 
 void LocalAdSdk::hide_native(AdViewId id) {

@@ -7,8 +7,8 @@
 // notification before it closes; one closed early does not. Banners are a strip at the top
 // once loaded; a shown native view with a loaded ad draws it as native ads look (an "Ad" mark,
 // the headline, the creative and a call-to-action button) on the view's background colour, at
-// its anchor and size, and draws nothing while it has no ad. A show with nothing loaded only
-// logs.
+// its anchor and size, and draws nothing while it has no ad; a native view shown without an ad
+// starts loading one. A full-screen show with nothing loaded only logs.
 //
 // Times are real seconds, counted from the services' frame step, so a paused game (time
 // scale 0) still sees its ads end. Operations may be called from any thread; notifications

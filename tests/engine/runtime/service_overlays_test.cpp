@@ -122,8 +122,8 @@ TEST_F(ServiceOverlayTest, NativeAdIsLaidOutAtItsAnchorAsNativeAdsLook) {
     }
 }
 
-// What is drawn: a loaded, shown native view draws inside its panel; a view without an ad
-// draws nothing at all (no empty slab).
+// What is drawn: a shown native view without an ad draws nothing (no empty slab) and fetches
+// one; once it has loaded it draws inside its panel.
 TEST_F(ServiceOverlayTest, OnlyALoadedNativeViewIsDrawn) {
     auto& ads = services::local_ads();
     ads.configure({1.0f, 0.1f, 5.0f, 0.0f, 3});
@@ -143,8 +143,8 @@ TEST_F(ServiceOverlayTest, OnlyALoadedNativeViewIsDrawn) {
         return std::pair{n, max_x};
     };
     EXPECT_EQ(vertices().first, 0) << "nothing loaded: nothing drawn";
-    ads.load_native(id);
-    ads.advance(0.2f);
+    ads.advance(0.2f);  // shown without an ad, the view fetched one
+    EXPECT_EQ(ads.native_view(id)->loaded, true);
     ASSERT_TRUE(ads.native_view(id)->loaded);
     const auto [n, max_x] = vertices();
     EXPECT_GT(n, 200) << "panel, mark, texts, creative and button";
