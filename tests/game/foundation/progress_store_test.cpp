@@ -60,12 +60,14 @@ TEST_F(ProgressStore, EachCashManagerStartUpAddsTheBonus) {
     EXPECT_EQ(P::Get_Save_int(Enum_save_var::score), 160500);
 }
 
-TEST_F(ProgressStore, CashManagerWrapsLikeA32BitInt) {
+// Near the top of the 32-bit range the bonus stops at the largest balance, never wrapping to a
+// negative one.
+TEST_F(ProgressStore, CashManagerSaturatesAtTheLargestBalance) {
     engine::Engine eng;
     P::Save_int(Enum_save_var::score, INT_MAX - 1);
     engine::GameObject::create("cash")->add_component<Cash_Manager>();
     eng.frame(1.0f / 60);
-    EXPECT_EQ(P::Get_Save_int(Enum_save_var::score), INT_MIN + 79998);
+    EXPECT_EQ(P::Get_Save_int(Enum_save_var::score), INT_MAX);
 }
 
 }  // namespace
