@@ -41,6 +41,10 @@ NIMBUS_REGISTER(ThirdPersonCharacter) {
 
 namespace {
 
+// What the foot sweeps meet: anything but the hero's own body and limbs.
+constexpr std::uint32_t kAllButTheHero =
+    ~(layers::bit(layer_slots::Player) | layers::bit(layer_slots::RagdollLayer));
+
 GameObject* aim_point() {
     Player_Tps_Controller* c = Player_Tps_Controller::tps_controller.get();
     return c ? c->crosshair.get() : nullptr;
@@ -108,10 +112,8 @@ bool ThirdPersonCharacter::FootSupport(physics::RaycastHit& hit) const {
     const float r = cap->radius();
     const float foot = r * 0.9f;
     const float reach = (r - foot) + std::max(m_GroundCheckDistance - 0.3f, 0.0f) + 0.02f;
-    const std::uint32_t others =
-        ~(layers::bit(layer_slots::Player) | layers::bit(layer_slots::RagdollLayer));
     if (!physics::sphere_cast(transform().position() + Vec3::up() * r, foot, Vec3::down(), &hit,
-                              reach, others, physics::Triggers::Ignore))
+                              reach, kAllButTheHero, physics::Triggers::Ignore))
         return false;
     return hit.normal.y >= kWalkableNormalY;
 }
@@ -184,10 +186,8 @@ void ThirdPersonCharacter::SlowFallBeforeImpact() {
     const float travel = (-v.y + -physics::gravity().y * dt) * dt;
     if (!(travel > r)) return;  // slow falls land by themselves
     physics::RaycastHit hit;
-    const std::uint32_t others =
-        ~(layers::bit(layer_slots::Player) | layers::bit(layer_slots::RagdollLayer));
     if (!physics::sphere_cast(transform().position() + Vec3::up() * r, r * 0.9f, Vec3::down(), &hit,
-                              travel, others, physics::Triggers::Ignore))
+                              travel, kAllButTheHero, physics::Triggers::Ignore))
         return;
     v.y = -hit.distance / dt;
     body->set_velocity(v);
