@@ -1,5 +1,5 @@
-// The play scene "first": the city, its sky, the hero, the follow camera, the play HUD and the
-// people of the street near the start.
+// The play scene "first": the city and its edge, its sky, the hero, the follow camera, the play
+// HUD and the people of the street near the start.
 #include "content/first_scene.h"
 
 #include "content/characters.h"
