@@ -1,9 +1,9 @@
 #include "game/ads/ads_controller.h"
 
-#include <limits>
 #include <string>
 
 #include "engine/core/log.h"
+#include "game/foundation/cash_manager.h"
 #include "game/foundation/enum_save_var.h"
 #include "game/foundation/save_playerpref.h"
 
@@ -14,14 +14,6 @@ namespace {
 void say(const std::string& text) { engine::log::info(ads().log_prefix() + text); }
 
 using Handler = void (AdsController::*)(const AdEvent&);
-
-// A balance at the top of the range stays there instead of wrapping negative.
-int saturating_add(int balance, int amount) {
-    const long long sum = static_cast<long long>(balance) + amount;
-    if (sum > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-    if (sum < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-    return static_cast<int>(sum);
-}
 
 }  // namespace
 
@@ -176,7 +168,7 @@ void AdsController::OnRewardAdEarnedEvent(const AdEvent&) {
     // An offer's amount is paid once: it is spent as it is credited, so a later revival or
     // stamina ad watched to its end pays nothing more.
     Money = Save_Playerpref::Get_Save_int("Reward");
-    gettin_score = saturating_add(Save_Playerpref::Get_Save_int(Enum_save_var::score), Money);
+    gettin_score = Cash_Manager::saturating_add(Save_Playerpref::Get_Save_int(Enum_save_var::score), Money);
     Save_Playerpref::Save_int(Enum_save_var::score, gettin_score);
     if (Money != 0) Save_Playerpref::Save_int("Reward", 0);
 }
