@@ -70,6 +70,14 @@ public:
     void OnAppOpenAdOpenFailedEvent(const engine::services::AdEvent& e);
     void OnAppOpenAdClosedEvent(const engine::services::AdEvent& e);
 
+    // The ads subsystem's shared state back to its construction values. The instance itself
+    // stays: the SDK keeps its handlers and views for the whole process.
+    static void reset_shared() {
+        if (!instance) return;
+        instance->Money = 0;
+        instance->gettin_score = 0;
+    }
+
 private:
     AdsController() = default;
     static inline std::unique_ptr<AdsController> instance;

@@ -6,6 +6,7 @@
 
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
+#include "game/camera/camera_shared.h"
 #include "game/camera/pivot_based_camera_rig.h"
 
 class FreeLookCam : public PivotBasedCameraRig {
@@ -25,7 +26,7 @@ class FreeLookCam : public PivotBasedCameraRig {
     engine::Quat m_TransformTargetRot;  // target local rotation of the rig
 
     // The first instance created; later ones never replace it.
-    static inline engine::Ref<FreeLookCam> cam_script;
+    static inline engine::Ref<FreeLookCam>& cam_script = camera_shared.cam_script;
 
     // Car-follow mode.
     float smooth = 0.3f;                // smoothing time of the angles; the aiming layer sets 0

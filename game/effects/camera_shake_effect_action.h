@@ -4,13 +4,14 @@
 // The caller starts the routine on its own behaviour, so the caller's deactivation stops it.
 #include "engine/core/component.h"
 #include "engine/core/routine.h"
+#include "game/effects/effects_shared.h"
 
 class camera_shake_effect_action : public engine::Behaviour {
     NIMBUS_COMPONENT(camera_shake_effect_action, engine::Behaviour)
   public:
     // The first instance created; later ones never replace it. Nothing reads it: callers
     // hold their own reference.
-    static inline engine::Ref<camera_shake_effect_action> shakeitcam;
+    static inline engine::Ref<camera_shake_effect_action>& shakeitcam = effects_shared.shakeitcam;
 
     void awake() override;
 

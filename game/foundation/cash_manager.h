@@ -7,6 +7,7 @@
 
 #include "engine/core/component.h"
 #include "engine/ui/widgets.h"
+#include "game/foundation/foundation_shared.h"
 
 class Cash_Manager : public engine::Behaviour {
     NIMBUS_COMPONENT(Cash_Manager, engine::Behaviour)
@@ -17,7 +18,7 @@ public:
     engine::Ref<engine::Text> score_text;   // scene widget; may be empty
 
     // The first instance created; later ones never replace it.
-    static inline engine::Ref<Cash_Manager> cash;
+    static inline engine::Ref<Cash_Manager>& cash = foundation_shared.cash;
 
     void awake() override;
     void start() override;

@@ -4,8 +4,9 @@
 // its own (distinct from "" and every named key). Always go through this; never spell a key.
 #include <optional>
 #include <string>
+#include "game/foundation/foundation_shared.h"
 
 class Enum_save_var {
 public:
-    static inline std::optional<std::string> score;
+    static inline std::optional<std::string>& score = foundation_shared.score;
 };

@@ -3,9 +3,10 @@
 // themselves on their next late update; the time scale is left alone, so timers keep running.
 // Nothing clears it on scene load.
 #include "engine/core/component.h"
+#include "game/frontend/frontend_shared.h"
 
 class Pause_functionality : public engine::Behaviour {
     NIMBUS_COMPONENT(Pause_functionality, engine::Behaviour)
   public:
-    static inline bool pause = false;
+    static inline bool& pause = frontend_shared.pause;
 };

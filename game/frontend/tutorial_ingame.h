@@ -9,6 +9,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "game/frontend/frontend_shared.h"
 
 // Data on the first child of every step panel.
 class next_tutorial_guide_continue_btn : public engine::Behaviour {
@@ -24,12 +25,13 @@ class Tutorial_ingame : public engine::Behaviour {
   public:
     engine::Ref<engine::GameObject> main_tutorial_panel;  // frame holding the step panels
     std::vector<engine::Ref<engine::GameObject>> tuts;    // step panels, in tutorial order
-    static inline bool tutorial_mode = false;             // true while the tutorial runs
+    static inline bool& tutorial_mode = frontend_shared.tutorial_mode;  // while it runs
     // The mission system (its component arrives with the missions); empty until then.
     engine::Ref<engine::Component> missions_system;
     engine::Ref<engine::GameObject> Next_Destination;  // first destination after the tutorial
     // The first instance created; later ones never replace it.
-    static inline engine::Ref<Tutorial_ingame> tutorial_ingame_script;
+    static inline engine::Ref<Tutorial_ingame>& tutorial_ingame_script =
+        frontend_shared.tutorial_ingame_script;
 
     void awake() override;
     void start() override;

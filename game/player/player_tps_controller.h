@@ -33,6 +33,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/widgets.h"
 #include "game/foundation/vocabulary.h"
+#include "game/player/player_shared.h"
 
 class RagdollHelper;
 class CrossHair;
@@ -114,15 +115,15 @@ public:
     using GameObjectRef = engine::Ref<engine::GameObject>;
 
     // ---- shared state (other components read and write these directly)
-    static inline engine::Ref<Player_Tps_Controller> tps_controller;  // first instance wins
-    static inline bool isflying = false;
-    static inline bool shoot_pressed = false;        // action stick held with a gun selected
-    static inline bool not_allowed_to_walk = false;  // seated in a car
-    static inline bool switch_camera_towards_car = false;
-    static inline bool retrieve_now = false;         // a revival is in progress
-    static inline bool run_player = false;           // run or flash run active
-    static inline GameObjectRef nearest_enemy_target_melee;
-    static inline bool flash_mode = false;
+    static inline engine::Ref<Player_Tps_Controller>& tps_controller = player_shared.tps_controller;
+    static inline bool& isflying = player_shared.isflying;
+    static inline bool& shoot_pressed = player_shared.shoot_pressed;
+    static inline bool& not_allowed_to_walk = player_shared.not_allowed_to_walk;
+    static inline bool& switch_camera_towards_car = player_shared.switch_camera_towards_car;
+    static inline bool& retrieve_now = player_shared.retrieve_now;
+    static inline bool& run_player = player_shared.run_player;
+    static inline GameObjectRef& nearest_enemy_target_melee = player_shared.nearest_enemy_target_melee;
+    static inline bool& flash_mode = player_shared.flash_mode;
 
     // ---- instance fields, in declaration order ("scene": set by content, never assigned)
     engine::Ref<RagdollHelper> ragdoll_script_functionality;

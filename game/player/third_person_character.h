@@ -15,6 +15,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "game/player/player_shared.h"
 
 class ThirdPersonCharacter : public engine::Behaviour {
     NIMBUS_COMPONENT(ThirdPersonCharacter, engine::Behaviour)
@@ -48,7 +49,7 @@ public:
     std::uint32_t ground_layer = 0;  // scene: layer bits of the headroom casts
 
     // The first instance created; the controller sets the two multipliers through it.
-    static inline engine::Ref<ThirdPersonCharacter> tp_character;
+    static inline engine::Ref<ThirdPersonCharacter>& tp_character = player_shared.tp_character;
 
     void awake() override;
     void start() override;

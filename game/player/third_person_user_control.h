@@ -5,6 +5,7 @@
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/math/vector.h"
+#include "game/player/player_shared.h"
 
 class ThirdPersonCharacter;
 class RagdollHelper;
@@ -20,7 +21,7 @@ public:
     engine::Ref<RagdollHelper> ragdoll;
 
     // The first instance created.
-    static inline engine::Ref<ThirdPersonUserControl> tp_usercontrol;
+    static inline engine::Ref<ThirdPersonUserControl>& tp_usercontrol = player_shared.tp_usercontrol;
 
     void awake() override;
     void start() override;

@@ -32,7 +32,7 @@ namespace {
 
 void reset_people_statics() {
     reset_character_shared_state();
-    Player_Tps_Controller::retrieve_now = false;
+    testsupport::reset_shared_state();
 }
 
 std::vector<EnemySubscribe*> active_people(engine::Engine& eng) {

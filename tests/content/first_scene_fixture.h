@@ -25,6 +25,7 @@
 #include "game/frontend/pause_functionality.h"
 #include "game/player/player_tps_controller.h"
 #include "shared_nav_cache.h"
+#include "support/shared_state.h"
 
 namespace content::testing {
 
@@ -74,14 +75,8 @@ public:
         engine::log::set_echo(false);
         engine::log::clear();
         // Shared statics survive from an earlier engine in the same process; a new game starts
-        // with them as the game's own start-up does.
-        Player_Tps_Controller::isflying = false;
-        Player_Tps_Controller::shoot_pressed = false;
-        Player_Tps_Controller::run_player = false;
-        Player_Tps_Controller::flash_mode = false;
-        Player_Tps_Controller::not_allowed_to_walk = false;
-        Player_Tps_Controller::switch_camera_towards_car = false;
-        Pause_functionality::pause = false;
+        // with them as a fresh process has them.
+        testsupport::reset_shared_state();
         engine::storage::set_data_folder(folder);
         engine::random::seed(7);
         in = &eng.system<engine::Input>();

@@ -18,6 +18,7 @@
 #include "game/camera/free_look_cam.h"
 #include "game/frontend/tutorial_ingame.h"
 #include "game/player/player_tps_controller.h"
+#include "support/shared_state.h"
 
 namespace {
 using namespace engine;
@@ -48,9 +49,7 @@ struct RigTest : ::testing::Test {
         if (mkdtemp(folder.data()) != nullptr) storage::set_data_folder(folder);
         log::set_echo(false);
         log::clear();
-        FreeLookCam::cam_script = nullptr;
-        Tutorial_ingame::tutorial_mode = false;
-        Tutorial_ingame::tutorial_ingame_script = nullptr;
+        testsupport::reset_shared_state();
         hero = GameObject::create("hero");
         hero->set_tag("Player");
         hero->transform().set_position({10, 0, 0});

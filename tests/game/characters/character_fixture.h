@@ -33,6 +33,7 @@
 #include "game/foundation/vocabulary.h"
 #include "game/frontend/pause_functionality.h"
 #include "game/player/player_tps_controller.h"
+#include "support/shared_state.h"
 #include "game/traffic/ai_manager.h"
 #include "game/traffic/path_maker.h"
 
@@ -92,11 +93,7 @@ struct Character {
 // Shared statics back to their values in a fresh process.
 inline void reset_character_statics() {
     reset_character_shared_state();
-    Pause_functionality::pause = false;
-    Player_Tps_Controller::retrieve_now = false;
-    Player_Tps_Controller::nearest_enemy_target_melee = nullptr;
-    Player_Tps_Controller::tps_controller = nullptr;
-    engine::time::set_time_scale(1.0f);
+    testsupport::reset_shared_state();
 }
 
 class CharacterTest : public ::testing::Test {

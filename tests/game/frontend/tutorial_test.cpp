@@ -12,6 +12,7 @@
 #include "engine/storage/settings.h"
 #include "game/foundation/save_playerpref.h"
 #include "game/frontend/tutorial_ingame.h"
+#include "support/shared_state.h"
 
 namespace {
 using namespace engine;
@@ -29,8 +30,7 @@ struct TutorialTest : ::testing::Test {
         folder = (std::filesystem::temp_directory_path() / "nimbus-tutorial-XXXXXX").string();
         if (mkdtemp(folder.data()) != nullptr) storage::set_data_folder(folder);
         log::set_echo(false);
-        Tutorial_ingame::tutorial_ingame_script = nullptr;
-        Tutorial_ingame::tutorial_mode = false;
+        testsupport::reset_shared_state();
     }
     ~TutorialTest() override {
         storage::close_settings();

@@ -23,6 +23,7 @@
 #include "game/player/player_tps_controller.h"
 #include "game/player/third_person_character.h"
 #include "game/player/third_person_user_control.h"
+#include "support/shared_state.h"
 
 namespace herotest {
 
@@ -82,16 +83,7 @@ struct HeroScene {
 };
 
 // The shared flags outlive scenes; every test starts from the state of a fresh process.
-inline void reset_shared_state() {
-    using P = Player_Tps_Controller;
-    P::isflying = P::shoot_pressed = P::not_allowed_to_walk = false;
-    P::switch_camera_towards_car = P::retrieve_now = P::run_player = P::flash_mode = false;
-    P::nearest_enemy_target_melee = nullptr;
-    Pause_functionality::pause = false;
-    Tutorial_ingame::tutorial_mode = false;
-    engine::time::set_time_scale(1.0f);
-    engine::time::set_fixed_delta_time(0.02f);
-}
+using testsupport::reset_shared_state;
 
 // Builds the scene; `configure` runs on the controller before its start-up (scene values).
 inline HeroScene build_hero_scene(const std::function<void(Player_Tps_Controller&)>& configure = {}) {
