@@ -150,51 +150,16 @@ public:
 
     template <class M>
     TypeBuilder& field(const char* name, M T::*member) {
-        FieldInfo f;
-        f.name = name;
-        if constexpr (std::is_same_v<M, bool>) f.kind = FieldKind::Bool;
-        else if constexpr (std::is_enum_v<M>) f.kind = FieldKind::Enum;
-        else if constexpr (std::is_integral_v<M>) f.kind = FieldKind::Int;
-        else if constexpr (std::is_floating_point_v<M>) f.kind = FieldKind::Float;
-        else if constexpr (std::is_same_v<M, std::string>) f.kind = FieldKind::String;
-        else if constexpr (std::is_same_v<M, Vec3>) f.kind = FieldKind::Vec3;
-        else if constexpr (std::is_same_v<M, Quat>) f.kind = FieldKind::Quat;
-        else if constexpr (std::is_same_v<M, Color>) f.kind = FieldKind::Color;
-        else if constexpr (is_ref<M>::value) f.kind = FieldKind::Ref;
-        else if constexpr (is_ref_list<M>::value) f.kind = FieldKind::RefList;
-        else if constexpr (is_record_list<M>::value) f.kind = FieldKind::RefList;
-        f.show = [member](const Component& c) -> std::string {
-            const M& v = static_cast<const T&>(c).*member;
-            if constexpr (std::is_same_v<M, bool>) return field_text(v);
-            else if constexpr (std::is_enum_v<M>) return field_text(static_cast<int>(v));
-            else if constexpr (std::is_integral_v<M>) return field_text(static_cast<int>(v));
-            else if constexpr (std::is_floating_point_v<M>) return field_text(static_cast<float>(v));
-            else if constexpr (std::is_same_v<M, std::string> || std::is_same_v<M, Vec3> ||
-                               std::is_same_v<M, Quat> || std::is_same_v<M, Color>)
-                return field_text(v);
-            else if constexpr (is_ref<M>::value) return field_text(static_cast<const RefBase&>(v));
-            else if constexpr (is_ref_list<M>::value || is_record_list<M>::value)
-                return "[" + std::to_string(v.size()) + "]";
-            else return "?";
-        };
-        if constexpr (is_ref<M>::value) {
-            f.visit_refs = [member](Component& c, const std::function<void(RefBase&)>& fn) {
-                fn(static_cast<T&>(c).*member);
-            };
-        } else if constexpr (is_ref_list<M>::value) {
-            f.visit_refs = [member](Component& c, const std::function<void(RefBase&)>& fn) {
-                for (auto& r : static_cast<T&>(c).*member) fn(r);
-            };
-        } else if constexpr (is_record_list<M>::value) {
-            f.visit_refs = [member](Component& c, const std::function<void(RefBase&)>& fn) {
-                for (auto& rec : static_cast<T&>(c).*member) rec.visit_refs(fn);
-            };
-        }
-        add_value_access<M>(f, [member](Component* c) -> M& {
-            return static_cast<T*>(c)->*member;
-        });
-        info_.fields.push_back(std::move(f));
-        return *this;
+        return add_field<M>(name, [member](T& c) -> M& { return c.*member; });
+    }
+
+    // A field that lives in a part of the component (a member object holding one concern of a
+    // large component) registers under its own flat name, so the component's contract does not
+    // change when its code is split:
+    //   t.field("gun_prize", &Hero::firearms, &Hero_Firearms::gun_prize);
+    template <class P, class M>
+    TypeBuilder& field(const char* name, P T::*part, M P::*member) {
+        return add_field<M>(name, [part, member](T& c) -> M& { return (c.*part).*member; });
     }
 
     // A shared static registered with its class, so that scripts and watches reach it as
@@ -260,6 +225,55 @@ public:
     }
 
 private:
+    // `get` reaches the field inside a component of type T.
+    template <class M, class Get>
+    TypeBuilder& add_field(const char* name, Get get) {
+        FieldInfo f;
+        f.name = name;
+        if constexpr (std::is_same_v<M, bool>) f.kind = FieldKind::Bool;
+        else if constexpr (std::is_enum_v<M>) f.kind = FieldKind::Enum;
+        else if constexpr (std::is_integral_v<M>) f.kind = FieldKind::Int;
+        else if constexpr (std::is_floating_point_v<M>) f.kind = FieldKind::Float;
+        else if constexpr (std::is_same_v<M, std::string>) f.kind = FieldKind::String;
+        else if constexpr (std::is_same_v<M, Vec3>) f.kind = FieldKind::Vec3;
+        else if constexpr (std::is_same_v<M, Quat>) f.kind = FieldKind::Quat;
+        else if constexpr (std::is_same_v<M, Color>) f.kind = FieldKind::Color;
+        else if constexpr (is_ref<M>::value) f.kind = FieldKind::Ref;
+        else if constexpr (is_ref_list<M>::value) f.kind = FieldKind::RefList;
+        else if constexpr (is_record_list<M>::value) f.kind = FieldKind::RefList;
+        f.show = [get](const Component& c) -> std::string {
+            // Reading only: the accessor is shared with the writers.
+            const M& v = get(const_cast<T&>(static_cast<const T&>(c)));
+            if constexpr (std::is_same_v<M, bool>) return field_text(v);
+            else if constexpr (std::is_enum_v<M>) return field_text(static_cast<int>(v));
+            else if constexpr (std::is_integral_v<M>) return field_text(static_cast<int>(v));
+            else if constexpr (std::is_floating_point_v<M>) return field_text(static_cast<float>(v));
+            else if constexpr (std::is_same_v<M, std::string> || std::is_same_v<M, Vec3> ||
+                               std::is_same_v<M, Quat> || std::is_same_v<M, Color>)
+                return field_text(v);
+            else if constexpr (is_ref<M>::value) return field_text(static_cast<const RefBase&>(v));
+            else if constexpr (is_ref_list<M>::value || is_record_list<M>::value)
+                return "[" + std::to_string(v.size()) + "]";
+            else return "?";
+        };
+        if constexpr (is_ref<M>::value) {
+            f.visit_refs = [get](Component& c, const std::function<void(RefBase&)>& fn) {
+                fn(get(static_cast<T&>(c)));
+            };
+        } else if constexpr (is_ref_list<M>::value) {
+            f.visit_refs = [get](Component& c, const std::function<void(RefBase&)>& fn) {
+                for (auto& r : get(static_cast<T&>(c))) fn(r);
+            };
+        } else if constexpr (is_record_list<M>::value) {
+            f.visit_refs = [get](Component& c, const std::function<void(RefBase&)>& fn) {
+                for (auto& rec : get(static_cast<T&>(c))) rec.visit_refs(fn);
+            };
+        }
+        add_value_access<M>(f, [get](Component* c) -> M& { return get(*static_cast<T*>(c)); });
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
     template <class M, class Access>
     static void add_value_access(FieldInfo& f, Access access) {
         f.get = [access](const Component* c) {
