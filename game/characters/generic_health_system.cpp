@@ -84,7 +84,7 @@ void Generic_Health_System::drop_money() {
     if (GameObject* t = money_pay_off.get()) instantiate(*t, at, Quat::identity());
     EnemySubscribe* b = enemy_subscribe.get();
     if (Player_Tps_Controller* p = Player_Tps_Controller::tps_controller.get())
-        p->how_much_person_can_pay = b ? b->how_much_it_can_pay : 0;
+        p->health.how_much_person_can_pay = b ? b->how_much_it_can_pay : 0;
 }
 
 void Generic_Health_System::put_gun_away() {

@@ -19,10 +19,10 @@ nlohmann::json hero_state() {
     engine::Vec3 p = c->transform().position();
     nlohmann::json hero;
     hero["position"] = {p.x, p.y, p.z};
-    hero["health"] = c->player_health;
-    hero["stamina"] = c->player_stamina;
+    hero["health"] = c->health.player_health;
+    hero["stamina"] = c->movement.player_stamina;
     hero["money"] = Save_Playerpref::Get_Save_int(Enum_save_var::score);
-    hero["gun_name_selected"] = c->gun_name_selected;
+    hero["gun_name_selected"] = c->firearms.gun_name_selected;
     hero["flags"] = {
         {"isflying", P::isflying},
         {"run_player", P::run_player},
@@ -31,14 +31,14 @@ nlohmann::json hero_state() {
         {"not_allowed_to_walk", P::not_allowed_to_walk},
         {"switch_camera_towards_car", P::switch_camera_towards_car},
         {"retrieve_now", P::retrieve_now},
-        {"Drive", c->Drive},
-        {"melee_attack", c->melee_attack},
+        {"Drive", c->car.Drive},
+        {"melee_attack", c->melee.melee_attack},
         {"pause", Pause_functionality::pause},
     };
     out["hero"] = std::move(hero);
 
     nlohmann::json weapons = nlohmann::json::object();
-    for (const Guns& g : c->guns) {
+    for (const Guns& g : c->firearms.guns) {
         engine::GameObject* gun = g.Gun.get();
         if (!gun) continue;
         weapons[gun->name()] = {

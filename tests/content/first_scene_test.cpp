@@ -49,9 +49,9 @@ TEST(FirstScene, LoadsAndTheHeroStandsOnTheGroundWithAValidReport) {
     EXPECT_LT(std::hypot(p.x - start.x, p.z - start.z), 0.5f);
     EXPECT_TRUE(s.eng.active_scene().system<engine::NavMeshWorld>().is_baked());
     // The view looks level the way the hero faces, from behind him.
-    const Vec3 look = c->main_cam->transform().forward();
+    const Vec3 look = c->aiming.main_cam->transform().forward();
     EXPECT_GT(engine::dot(look, s.hero()->transform().forward()), 0.99f);
-    EXPECT_GT(engine::dot(p - c->main_cam->transform().position(), look), 2.0f);
+    EXPECT_GT(engine::dot(p - c->aiming.main_cam->transform().position(), look), 2.0f);
 
     nlohmann::json state = engine::runtime::state_snapshot();
     ASSERT_TRUE(state["hero"].is_object()) << state.dump();
@@ -59,9 +59,9 @@ TEST(FirstScene, LoadsAndTheHeroStandsOnTheGroundWithAValidReport) {
     EXPECT_TRUE(state["hero"]["grounded"].get<bool>());
     ASSERT_TRUE(state["weapons"].is_object());
     EXPECT_EQ(state["weapons"].size(), content::hero_weapons().size());
-    const Vec3 cam = c->main_cam->transform().position();
+    const Vec3 cam = c->aiming.main_cam->transform().position();
     EXPECT_NEAR(state["camera"]["position"][2].get<float>(), cam.z, 1e-4f);
-    EXPECT_EQ(state["camera"]["fov"].get<float>(), c->main_cam->field_of_view);
+    EXPECT_EQ(state["camera"]["fov"].get<float>(), c->aiming.main_cam->field_of_view);
     // The whole report survives a round trip through text.
     EXPECT_EQ(nlohmann::json::parse(state.dump()), state);
     for (const engine::log::Line& l : engine::log::lines()) EXPECT_FALSE(l.warning) << l.text;
@@ -141,34 +141,34 @@ TEST(FirstScene, TheHeroIsAPlayerBodyWithAFullSkeletonAndNamedNodes) {
         GameObject* object;
     };
     const Named named[] = {
-        {"Left_hand", c->Left_hand.get()},   {"Right_hand", c->Right_hand.get()},
-        {"Left_foot", c->Left_foot.get()},   {"Right_foot", c->Right_foot.get()},
-        {"eye1_pos", c->eye1_pos.get()},     {"eye2_pos", c->eye2_pos.get()},
-        {"flyon_btn", c->flyon_btn.get()},   {"flyoff_btn", c->flyoff_btn.get()},
-        {"no_stamina_panel", c->no_stamina_panel.get()}, {"jet_pack", c->jet_pack.get()},
-        {"fly_particle_lefthand", c->fly_particle_lefthand.get()},
-        {"fly_particle_rightfoot", c->fly_particle_rightfoot.get()},
-        {"camera_pivot", c->camera_pivot.get()}, {"lazer_object", c->lazer_object.get()},
-        {"player_control_ui", c->player_control_ui.get()}, {"drive_car_ui", c->drive_car_ui.get()},
-        {"lose_panel", c->lose_panel.get()}, {"kick_btn", c->kick_btn.get()},
-        {"near_bullet_sound", c->near_bullet_sound.get()},
-        {"bullets_counter_object", c->bullets_counter_object.get()},
+        {"Left_hand", c->melee.Left_hand.get()},   {"Right_hand", c->melee.Right_hand.get()},
+        {"Left_foot", c->melee.Left_foot.get()},   {"Right_foot", c->melee.Right_foot.get()},
+        {"eye1_pos", c->firearms.eye1_pos.get()},     {"eye2_pos", c->firearms.eye2_pos.get()},
+        {"flyon_btn", c->movement.flyon_btn.get()},   {"flyoff_btn", c->movement.flyoff_btn.get()},
+        {"no_stamina_panel", c->movement.no_stamina_panel.get()}, {"jet_pack", c->movement.jet_pack.get()},
+        {"fly_particle_lefthand", c->movement.fly_particle_lefthand.get()},
+        {"fly_particle_rightfoot", c->movement.fly_particle_rightfoot.get()},
+        {"camera_pivot", c->aiming.camera_pivot.get()}, {"lazer_object", c->firearms.lazer_object.get()},
+        {"player_control_ui", c->car.player_control_ui.get()}, {"drive_car_ui", c->car.drive_car_ui.get()},
+        {"lose_panel", c->health.lose_panel.get()}, {"kick_btn", c->melee.kick_btn.get()},
+        {"near_bullet_sound", c->car.near_bullet_sound.get()},
+        {"bullets_counter_object", c->firearms.bullets_counter_object.get()},
     };
     for (const Named& n : named) {
         ASSERT_NE(n.object, nullptr) << n.field;
         EXPECT_EQ(n.object->name(), n.field);
     }
-    EXPECT_EQ(c->player_health_bar->game_object()->name(), "player_health_bar");
-    EXPECT_EQ(c->total_score_gameplay->game_object()->name(), "total_score_gameplay");
+    EXPECT_EQ(c->health.player_health_bar->game_object()->name(), "player_health_bar");
+    EXPECT_EQ(c->health.total_score_gameplay->game_object()->name(), "total_score_gameplay");
     EXPECT_EQ(c->crosshair->name(), "CrossHair");
-    EXPECT_TRUE(c->main_cam->game_object()->compare_tag("MainCamera"));
-    EXPECT_EQ(c->spine.get(), sk->bone(engine::HumanBone::Spine)->game_object());
+    EXPECT_TRUE(c->aiming.main_cam->game_object()->compare_tag("MainCamera"));
+    EXPECT_EQ(c->aiming.spine.get(), sk->bone(engine::HumanBone::Spine)->game_object());
     // The guns hang under the right hand, a pistol named "Pistol" and two rifles.
-    ASSERT_EQ(c->guns.size(), 3u);
-    EXPECT_EQ(c->guns[0].Gun->name(), "Pistol");
-    for (const Guns& g : c->guns) {
+    ASSERT_EQ(c->firearms.guns.size(), 3u);
+    EXPECT_EQ(c->firearms.guns[0].Gun->name(), "Pistol");
+    for (const Guns& g : c->firearms.guns) {
         ASSERT_TRUE(g.Gun);
-        EXPECT_TRUE(g.Gun->transform().is_child_of(c->Right_hand->transform())) << g.Gun->name();
+        EXPECT_TRUE(g.Gun->transform().is_child_of(c->melee.Right_hand->transform())) << g.Gun->name();
         EXPECT_TRUE(c->m_Animator->has_parameter(g.Gun->name()));
     }
     // The flight visual has its own animator with its two parameters.
@@ -219,16 +219,16 @@ TEST(FirstScene, RunHeldSpendsStaminaAndGoesAlongTheCameraWithoutTheStick) {
     s.frames(120);
     Player_Tps_Controller* c = s.controller();
     ASSERT_NE(c, nullptr);
-    const float before = c->player_stamina;
+    const float before = c->movement.player_stamina;
     ASSERT_GT(before, 300 * 0.05f);
-    const Vec3 cam_forward = flat(c->main_cam->transform().forward());
+    const Vec3 cam_forward = flat(c->aiming.main_cam->transform().forward());
     const Vec3 p0 = s.hero()->transform().position();
 
     s.in->play({at(0, bit("Run"))});
     s.frames(300);
     float expected = before;
     for (int i = 0; i < 300; ++i) expected -= 0.05f;
-    EXPECT_FLOAT_EQ(c->player_stamina, expected);
+    EXPECT_FLOAT_EQ(c->movement.player_stamina, expected);
 
     const Vec3 moved = s.hero()->transform().position() - p0;
     const float along = engine::dot(flat(moved) * std::hypot(moved.x, moved.z), cam_forward);
@@ -248,8 +248,8 @@ TEST(FirstScene, FlyingWithRunHeldGoes24MetresASecondTowardTheAimPoint) {
     s.in->play({tilt, at(0.3, bit("Run"))});
     s.frames(40);
     ASSERT_TRUE(Player_Tps_Controller::isflying);
-    EXPECT_FALSE(c->flyon_btn->active_self());
-    EXPECT_TRUE(c->flyoff_btn->active_self());
+    EXPECT_FALSE(c->movement.flyon_btn->active_self());
+    EXPECT_TRUE(c->movement.flyoff_btn->active_self());
 
     const Vec3 p0 = s.hero()->transform().position();
     const Vec3 aim = c->crosshair->transform().position();
@@ -261,7 +261,7 @@ TEST(FirstScene, FlyingWithRunHeldGoes24MetresASecondTowardTheAimPoint) {
     EXPECT_GT(engine::dot(moved.normalized(), (aim - p0).normalized()), 0.98f);
     // The rig found its pivot, so the tilt (27 degrees up after 0.3 s) raised the view and the
     // flight climbs with it.
-    EXPECT_GT(c->main_cam->transform().forward().y, 0.4f);
+    EXPECT_GT(c->aiming.main_cam->transform().forward().y, 0.4f);
     EXPECT_GT(moved.normalized().y, 0.3f);
 }
 
@@ -291,7 +291,7 @@ TEST(FirstScene, FirstStartWritesARecordPerWeaponAndTheSecondLoadsThem) {
     Player_Tps_Controller* c = second.controller();
     ASSERT_NE(c, nullptr);
     const Guns* rifle = nullptr;
-    for (const Guns& g : c->guns)
+    for (const Guns& g : c->firearms.guns)
         if (g.Gun && g.Gun->name() == "Rifle") rifle = &g;
     ASSERT_NE(rifle, nullptr);
     EXPECT_EQ(rifle->total_bullets, 999);

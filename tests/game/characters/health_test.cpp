@@ -114,9 +114,9 @@ TEST_F(HealthTest, ThePickupValueIsThatOfTheLastDeath) {
     cheap.brain->how_much_it_can_pay = 10;
     dear.brain->how_much_it_can_pay = 50;
     cheap.health->health_system_AI_Melee_Death(200);
-    EXPECT_EQ(Player_Tps_Controller::tps_controller->how_much_person_can_pay, 10);
+    EXPECT_EQ(Player_Tps_Controller::tps_controller->health.how_much_person_can_pay, 10);
     dear.health->health_system_ai_ragdoll(200);
-    EXPECT_EQ(Player_Tps_Controller::tps_controller->how_much_person_can_pay, 50);
+    EXPECT_EQ(Player_Tps_Controller::tps_controller->health.how_much_person_can_pay, 50);
     EXPECT_EQ(money_count(), 2);
 }
 

@@ -22,7 +22,7 @@ TEST_F(ControllerTest, PauseFreezesTheHeroAndTheFirstUnpausedFrameRestoresIt) {
     for (Case k : {Case{false, false}, Case{true, true}}) {
         SCOPED_TRACE(k.drive ? "in a car" : "on foot");
         start_scene();
-        s_.controller->Drive = k.drive;
+        s_.controller->car.Drive = k.drive;
         Pause_functionality::pause = true;
         const Vec3 at = s_.hero->transform().position();
         input([](auto& st) { st.held = bit("Run"); });
@@ -30,7 +30,7 @@ TEST_F(ControllerTest, PauseFreezesTheHeroAndTheFirstUnpausedFrameRestoresIt) {
         EXPECT_FALSE(s_.animator->enabled());
         EXPECT_TRUE(s_.body->is_kinematic());
         EXPECT_TRUE(s_.controller->pause_once);
-        EXPECT_FLOAT_EQ(s_.controller->player_stamina, 100.0f) << "no stamina spent while paused";
+        EXPECT_FLOAT_EQ(s_.controller->movement.player_stamina, 100.0f) << "no stamina spent while paused";
         EXPECT_LT((s_.hero->transform().position() - at).magnitude(), 1e-3f);
 
         Pause_functionality::pause = false;
@@ -77,16 +77,16 @@ TEST_F(ControllerTest, StoredMaximaOrTheTruncatedSceneValues) {
         auto* health_text = texts->add_component<engine::Text>();
         auto* stamina_text = GameObject::create("t2")->add_component<engine::Text>();
         s_ = build_hero_scene([&](Player_Tps_Controller& c) {
-            c.player_health = k.scene_value;
-            c.player_stamina = k.scene_value;
-            c.total_health_text_show = health_text;
-            c.total_stamina_text_show = stamina_text;
+            c.health.player_health = k.scene_value;
+            c.movement.player_stamina = k.scene_value;
+            c.health.total_health_text_show = health_text;
+            c.movement.total_stamina_text_show = stamina_text;
         });
         frames(1);
-        EXPECT_EQ(s_.controller->default_saved_health, k.maximum);
-        EXPECT_FLOAT_EQ(s_.controller->player_health, k.current);
+        EXPECT_EQ(s_.controller->health.default_saved_health, k.maximum);
+        EXPECT_FLOAT_EQ(s_.controller->health.player_health, k.current);
         EXPECT_EQ(health_text->text, k.shown);
-        EXPECT_EQ(s_.controller->default_saved_stamina, k.maximum);
+        EXPECT_EQ(s_.controller->movement.default_saved_stamina, k.maximum);
         EXPECT_EQ(stamina_text->text, k.shown);
         eng_.reset();
         engine::storage::settings().remove("health");
@@ -101,25 +101,25 @@ TEST_F(ControllerTest, ReleasingTheActionStickClearsTheAttackBools) {
     for (bool armed : {true, false}) {
         SCOPED_TRACE(armed ? "armed" : "unarmed");
         start_scene();
-        if (armed) s_.controller->gun_name_selected = "Pistol";
-        s_.controller->melee_combo_selected = Melee_Combos_Selection::melee_combo2;
+        if (armed) s_.controller->firearms.gun_name_selected = "Pistol";
+        s_.controller->melee.melee_combo_selected = Melee_Combos_Selection::melee_combo2;
         input([](auto& st) { st.action_stick = true; });
         frames(2);
-        EXPECT_TRUE(s_.controller->action_joystick_pressed);
+        EXPECT_TRUE(s_.controller->aiming.action_joystick_pressed);
         EXPECT_EQ(Player_Tps_Controller::shoot_pressed, armed);
         // Armed with melee_attack clear: no melee scan, no combo.
         EXPECT_EQ(s_.animator->get_bool(anim::Melee_Combo2), !armed);
         for (const char* b : {anim::Melee_Combo1, anim::Melee_Combo2, anim::Melee_Combo3,
                               anim::Melee_Combo4, anim::Melee_attack, anim::has_gun, "Pistol"})
             s_.animator->set_bool(b, true);
-        s_.controller->melee_attack = true;
+        s_.controller->melee.melee_attack = true;
 
         release();
         frames(1);
         for (const char* b : {anim::Melee_Combo1, anim::Melee_Combo2, anim::Melee_Combo3,
                               anim::Melee_Combo4, anim::Melee_attack})
             EXPECT_FALSE(s_.animator->get_bool(b)) << b;
-        EXPECT_FALSE(s_.controller->melee_attack);
+        EXPECT_FALSE(s_.controller->melee.melee_attack);
         EXPECT_EQ(s_.animator->get_bool(anim::has_gun), !armed);
         EXPECT_EQ(s_.animator->get_bool("Pistol"), !armed);
         EXPECT_FALSE(Player_Tps_Controller::shoot_pressed);
@@ -146,20 +146,20 @@ TEST_F(ControllerTest, LaserSpendsStaminaAndTheScanFindsTheNearestCharacter) {
     make_enemy("car", tags::AI_Cars, here + Vec3{0, 0.5f, 1.0f});  // not a character
     GameObject* laser = GameObject::create("lazer");
     laser->set_active(false);
-    s_.controller->lazer_object = laser;
+    s_.controller->firearms.lazer_object = laser;
 
     input([](auto& st) { st.action_stick = true; });
     frames(3);
     EXPECT_EQ(Player_Tps_Controller::nearest_enemy_target_melee.get(), near);
     EXPECT_TRUE(laser->active_self());
     // Standing still, the run section regains 0.01 in the same frames.
-    EXPECT_NEAR(s_.controller->player_stamina, 100.0f - 3 * (0.2f - 0.01f), 1e-4f);
+    EXPECT_NEAR(s_.controller->movement.player_stamina, 100.0f - 3 * (0.2f - 0.01f), 1e-4f);
 
     release();
     frames(1);
     EXPECT_FALSE(Player_Tps_Controller::nearest_enemy_target_melee);
     EXPECT_FALSE(laser->active_self());
-    EXPECT_EQ(s_.controller->distance_near_enemy_melee,
+    EXPECT_EQ(s_.controller->melee.distance_near_enemy_melee,
               std::numeric_limits<float>::infinity());
 }
 
@@ -179,7 +179,7 @@ TEST_F(ControllerTest, WeaponRecordsWrittenOnFirstStartAndLoadedOnTheNext) {
             g.equipped_gun_bool = owned;
             return g;
         };
-        c.guns = {gun("Pistol", 0, 60, 12, 20, 50, true), gun("Rifle", 1500, 120, 30, 35, 90, false)};
+        c.firearms.guns = {gun("Pistol", 0, 60, 12, 20, 50, true), gun("Rifle", 1500, 120, 30, 35, 90, false)};
     };
 
     start_scene(arm);
@@ -191,7 +191,7 @@ TEST_F(ControllerTest, WeaponRecordsWrittenOnFirstStartAndLoadedOnTheNext) {
     auto rifle = records::read_weapon_record("Rifle");
     ASSERT_TRUE(rifle);
     EXPECT_EQ(*rifle, (serialized_objects{1500, 120, 30, 35, 90, false}));
-    EXPECT_TRUE(s_.controller->loaded);
+    EXPECT_TRUE(s_.controller->records.loaded);
 
     const nlohmann::json st = hero_state();
     EXPECT_EQ(st["weapons"]["Rifle"]["gun_Range"], 90);
@@ -202,7 +202,7 @@ TEST_F(ControllerTest, WeaponRecordsWrittenOnFirstStartAndLoadedOnTheNext) {
     eng_.reset();
     reset_shared_state();
     start_scene(arm);
-    const Guns& g = s_.controller->guns[1];
+    const Guns& g = s_.controller->firearms.guns[1];
     EXPECT_EQ(g.total_bullets, 7);
     EXPECT_EQ(g.damage, 40);
     EXPECT_TRUE(g.equipped_gun_bool);
@@ -215,8 +215,8 @@ TEST_F(ControllerTest, TriggerRoutingShowsTheButtons) {
     GameObject* kick = GameObject::create("kick_btn");
     drive_btn->set_active(false);
     kick->set_active(false);
-    s_.controller->car_drive_btn = drive_btn;
-    s_.controller->kick_btn = kick;
+    s_.controller->car.car_drive_btn = drive_btn;
+    s_.controller->melee.kick_btn = kick;
 
     const Vec3 here = s_.hero->transform().position();
     GameObject* seat = GameObject::create("seat");
@@ -229,9 +229,9 @@ TEST_F(ControllerTest, TriggerRoutingShowsTheButtons) {
     car->add_component<engine::BoxCollider>()->set_trigger(true);
     frames(2);
     EXPECT_TRUE(drive_btn->active_self());
-    EXPECT_EQ(s_.controller->object_that_hit.get(), seat);
+    EXPECT_EQ(s_.controller->car.object_that_hit.get(), seat);
     EXPECT_TRUE(kick->active_self());
-    EXPECT_EQ(s_.controller->trigger_object_hitting_car.get(), car);
+    EXPECT_EQ(s_.controller->melee.trigger_object_hitting_car.get(), car);
 
     // Leaving hides the drive button; the kick button stays until a kick or a car entry.
     seat->transform().set_position(here + Vec3{0, 50, 0});
@@ -244,7 +244,7 @@ TEST_F(ControllerTest, TriggerRoutingShowsTheButtons) {
 TEST_F(ControllerTest, MoneyDisplaysFollowTheStoredBalanceEveryFrame) {
     start_scene();
     auto* play_text = GameObject::create("money")->add_component<engine::Text>();
-    s_.controller->total_score_gameplay = play_text;
+    s_.controller->health.total_score_gameplay = play_text;
     Save_Playerpref::Save_int(Enum_save_var::score, 1234);
     frames(1);
     EXPECT_EQ(play_text->text, "$1234");
@@ -264,16 +264,16 @@ TEST_F(ControllerTest, MovementStickAbandonsTheCarApproachOnlyBeforeSeating) {
         auto* rig = s_.rig->get_component<FreeLookCam>();
         rig->m_UpdateType = AbstractTargetFollower::UpdateType::LateUpdate;
         Player_Tps_Controller& c = *s_.controller;
-        c.Drive = true;
-        c.go_towards_car_door = true;
-        c.target = GameObject::create("door_point");
+        c.car.Drive = true;
+        c.car.go_towards_car_door = true;
+        c.car.target = GameObject::create("door_point");
         Player_Tps_Controller::not_allowed_to_walk = seated;
 
         input([](auto& st) { st.move_stick = true; });
         frames(1);
-        EXPECT_EQ(c.Drive, seated);
-        EXPECT_EQ(c.go_towards_car_door, seated);
-        EXPECT_EQ(static_cast<bool>(c.target), seated);
+        EXPECT_EQ(c.car.Drive, seated);
+        EXPECT_EQ(c.car.go_towards_car_door, seated);
+        EXPECT_EQ(static_cast<bool>(c.car.target), seated);
         EXPECT_EQ(s_.hero->transform().parent() != nullptr, seated);
         EXPECT_EQ(rig->m_UpdateType, seated ? AbstractTargetFollower::UpdateType::LateUpdate
                                             : AbstractTargetFollower::UpdateType::FixedUpdate);

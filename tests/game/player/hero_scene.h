@@ -132,15 +132,15 @@ inline HeroScene build_hero_scene(const std::function<void(Player_Tps_Controller
 
     s.controller = s.hero->add_component<Player_Tps_Controller>();
     Player_Tps_Controller& c = *s.controller;
-    c.main_cam = s.camera->get_component<engine::Camera>();
-    c.camera_pivot = s.pivot;
+    c.aiming.main_cam = s.camera->get_component<engine::Camera>();
+    c.aiming.camera_pivot = s.pivot;
     c.crosshair = s.aim;
-    c.player_health = 100;
-    c.player_stamina = 100;
-    c.fly_particle_lefthand = s.trails[0];
-    c.fly_particle_righthand = s.trails[1];
-    c.fly_particle_leftfoot = s.trails[2];
-    c.fly_particle_rightfoot = s.trails[3];
+    c.health.player_health = 100;
+    c.movement.player_stamina = 100;
+    c.movement.fly_particle_lefthand = s.trails[0];
+    c.movement.fly_particle_righthand = s.trails[1];
+    c.movement.fly_particle_leftfoot = s.trails[2];
+    c.movement.fly_particle_rightfoot = s.trails[3];
     if (configure) configure(c);
     return s;
 }

@@ -23,7 +23,7 @@ TEST_F(MovementTest, RunHeldSpendsPerFrameAndMovesAlongCamera) {
 
     float expected = 100.0f;
     for (int i = 0; i < 300; ++i) expected -= 0.05f;
-    EXPECT_FLOAT_EQ(s_.controller->player_stamina, expected);
+    EXPECT_FLOAT_EQ(s_.controller->movement.player_stamina, expected);
     EXPECT_TRUE(Player_Tps_Controller::run_player);
     EXPECT_FLOAT_EQ(s_.character->m_MoveSpeedMultiplier, 1.3f);
 
@@ -39,15 +39,15 @@ TEST_F(MovementTest, RunHeldSpendsPerFrameAndMovesAlongCamera) {
 TEST_F(MovementTest, StandingRegainsToAFixedHundred) {
     start_scene();
     Player_Tps_Controller& c = *s_.controller;
-    c.default_saved_stamina = 150;
-    c.player_stamina = 99.95f;
+    c.movement.default_saved_stamina = 150;
+    c.movement.player_stamina = 99.95f;
     frames(1);
-    EXPECT_EQ(c.player_stamina, 99.95f + 0.01f);
+    EXPECT_EQ(c.movement.player_stamina, 99.95f + 0.01f);
     frames(60);
     float expected = 99.95f + 0.01f;
     while (expected < 100.0f) expected += 0.01f;
-    EXPECT_EQ(c.player_stamina, expected);
-    EXPECT_LT(c.player_stamina, 100.02f);
+    EXPECT_EQ(c.movement.player_stamina, expected);
+    EXPECT_LT(c.movement.player_stamina, 100.02f);
 }
 
 TEST_F(MovementTest, FlashSlowsTheWorldAndSpeedsTheHero) {
@@ -72,27 +72,36 @@ TEST_F(MovementTest, FlashSlowsTheWorldAndSpeedsTheHero) {
     for (GameObject* t : s_.trails) EXPECT_FALSE(t->active_self());
 }
 
-// Once a run has moved the field of view, the approach back stops a few units in the last
-// place short of 65, so the undo repeats every frame and ends any slow-down set elsewhere.
-// Before the first run, a slow-down lasts.
-TEST_F(MovementTest, AfterTheFirstRunEveryIdleFrameResetsTheTimeScale) {
+// Once a run has moved the field of view, the approach back lands on the resting 65 and the
+// undo stops, so a slow-down set afterwards lasts, as it does before any run. While the view
+// is still on its way back, the undo keeps the world at full speed.
+TEST_F(MovementTest, TheRunUndoEndsOnceTheViewIsBackAndASlowDownThenLasts) {
     for (bool ran : {false, true}) {
         SCOPED_TRACE(ran ? "after a run" : "before any run");
         start_scene();
+        Player_Tps_Controller& c = *s_.controller;
         if (ran) {
             input([](auto& st) { st.held = bit("Run"); });
             frames(30);
             release();
-            frames(600);  // ten seconds: long enough for any approach that could finish
-            EXPECT_TRUE(s_.controller->camer_zoom_back_optimized);
-            EXPECT_NE(s_.controller->main_cam->field_of_view, 65.0f);
-            EXPECT_NEAR(s_.controller->main_cam->field_of_view, 65.0f, 1e-3f);
+            frames(5);
+            ASSERT_TRUE(c.movement.camer_zoom_back_optimized) << "still on its way back";
+            etime::set_time_scale(0.5f);
+            frames(1);
+            EXPECT_FLOAT_EQ(etime::time_scale(), 1.0f);
+            int waited = 0;
+            while (c.movement.camer_zoom_back_optimized && waited < 600) {
+                frames(1);
+                ++waited;
+            }
+            EXPECT_LT(waited, 120) << "back at rest within two seconds";
+            EXPECT_EQ(c.aiming.main_cam->field_of_view, 65.0f) << "landed exactly";
         }
         etime::set_time_scale(0.5f);
         etime::set_fixed_delta_time(0.01f);
-        frames(1);
-        EXPECT_FLOAT_EQ(etime::time_scale(), ran ? 1.0f : 0.5f);
-        EXPECT_FLOAT_EQ(etime::fixed_delta_time(), ran ? 0.02f : 0.01f);
+        frames(30);
+        EXPECT_FLOAT_EQ(etime::time_scale(), 0.5f);
+        EXPECT_FLOAT_EQ(etime::fixed_delta_time(), 0.01f);
         reset_shared_state();
     }
 }
@@ -107,7 +116,7 @@ TEST_F(MovementTest, FlyingWithRunMovesTwentyFourPerSecondTowardTheAim) {
     EXPECT_FALSE(s_.body->use_gravity());
     input([](auto& st) { st.held = bit("Run"); });
     frames(10);
-    const float stamina = s_.controller->player_stamina;
+    const float stamina = s_.controller->movement.player_stamina;
     const Vec3 a = s_.hero->transform().position();
     const double t0 = etime::game_time();
     const double f0 = etime::fixed_time();
@@ -120,7 +129,7 @@ TEST_F(MovementTest, FlyingWithRunMovesTwentyFourPerSecondTowardTheAim) {
     EXPECT_NEAR(moved.magnitude() / static_cast<float>(seconds), 24.0f, 0.05f);
     EXPECT_GT(engine::dot(moved.normalized(), to_aim), 0.9999f);
     EXPECT_TRUE(Player_Tps_Controller::run_player);
-    EXPECT_NEAR(s_.controller->player_stamina, stamina - 120 * 0.05f, 1e-3f);
+    EXPECT_NEAR(s_.controller->movement.player_stamina, stamina - 120 * 0.05f, 1e-3f);
 
     s_.controller->fly_off();
     EXPECT_FALSE(Player_Tps_Controller::isflying);

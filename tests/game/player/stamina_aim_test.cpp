@@ -32,33 +32,33 @@ TEST_F(StaminaAimTest, EmptyStaminaCounterNoticeAndOffer) {
         offer = GameObject::create("watch_video_get_full_stamina");
         notice->set_active(false);
         offer->set_active(false);
-        c.no_stamina_panel = notice;
-        c.watch_video_get_full_stamina = offer;
+        c.movement.no_stamina_panel = notice;
+        c.movement.watch_video_get_full_stamina = offer;
     });
     Player_Tps_Controller& c = *s_.controller;
-    c.player_stamina = 0.03f;
-    c.random_show_drained_stamina_reward = 4;
+    c.movement.player_stamina = 0.03f;
+    c.movement.random_show_drained_stamina_reward = 4;
 
     // The last spend goes below zero and still counts.
     EXPECT_FLOAT_EQ(c.player_stamina_functionality(0.05f), 0.03f - 0.05f);
-    EXPECT_EQ(c.random_show_drained_stamina_reward, 5);
+    EXPECT_EQ(c.movement.random_show_drained_stamina_reward, 5);
     EXPECT_FALSE(notice->active_self());
 
     c.player_stamina_functionality(0.05f);
     EXPECT_TRUE(notice->active_self());
     EXPECT_TRUE(native_view_visible());
-    EXPECT_EQ(c.random_show_drained_stamina_reward, 0);
+    EXPECT_EQ(c.movement.random_show_drained_stamina_reward, 0);
     EXPECT_FALSE(Pause_functionality::pause);
     EXPECT_FALSE(offer->active_self());
 
     c.player_stamina_functionality(0.05f);
-    EXPECT_EQ(c.random_show_drained_stamina_reward, 1);
+    EXPECT_EQ(c.movement.random_show_drained_stamina_reward, 1);
     EXPECT_TRUE(Pause_functionality::pause);
     EXPECT_TRUE(offer->active_self());
 
     c.player_stamina_functionality(0.05f);
-    EXPECT_EQ(c.random_show_drained_stamina_reward, 1);
-    EXPECT_FLOAT_EQ(c.player_stamina, 0.03f - 0.05f) << "empty calls spend nothing";
+    EXPECT_EQ(c.movement.random_show_drained_stamina_reward, 1);
+    EXPECT_FLOAT_EQ(c.movement.player_stamina, 0.03f - 0.05f) << "empty calls spend nothing";
 
     frames(2 * 60);
     EXPECT_TRUE(notice->active_self());
@@ -73,23 +73,23 @@ TEST_F(StaminaAimTest, RefillOfferFillsByRewardedAdAndClosingResumes) {
     GameObject* offer = nullptr;
     start_scene([&](Player_Tps_Controller& c) {
         offer = GameObject::create("watch_video_get_full_stamina");
-        c.watch_video_get_full_stamina = offer;
+        c.movement.watch_video_get_full_stamina = offer;
     });
     Player_Tps_Controller& c = *s_.controller;
-    c.default_saved_stamina = 150;
-    c.player_stamina = -0.02f;
+    c.movement.default_saved_stamina = 150;
+    c.movement.player_stamina = -0.02f;
     Pause_functionality::pause = true;
     engine::time::set_time_scale(0.25f);
     auto& sdk = engine::services::ads();
     if (!sdk.is_rewarded_ready()) {  // nothing loaded yet: the button does nothing
         EXPECT_TRUE(c.call("continue_watch_reward_fillup_stamina"));
-        EXPECT_FLOAT_EQ(c.player_stamina, -0.02f);
+        EXPECT_FLOAT_EQ(c.movement.player_stamina, -0.02f);
     }
     sdk.load_rewarded();
     for (int i = 0; i < 240 && !sdk.is_rewarded_ready(); ++i) frames(1);
     ASSERT_TRUE(sdk.is_rewarded_ready());
     EXPECT_TRUE(c.call("continue_watch_reward_fillup_stamina"));
-    EXPECT_FLOAT_EQ(c.player_stamina, 150.0f) << "from 0 the refill adds the whole maximum";
+    EXPECT_FLOAT_EQ(c.movement.player_stamina, 150.0f) << "from 0 the refill adds the whole maximum";
     EXPECT_EQ(engine::time::time_scale(), 1.0f);
     EXPECT_TRUE(Pause_functionality::pause);
     EXPECT_TRUE(offer->active_self());
@@ -102,7 +102,7 @@ TEST_F(StaminaAimTest, RefillOfferFillsByRewardedAdAndClosingResumes) {
 // detached from its group and woken; a car whose root has no body is left alone.
 TEST_F(StaminaAimTest, FlashShovesOnePropAndSkipsABodilessCar) {
     start_scene();
-    const Vec3 chest = s_.controller->spine->transform().position();
+    const Vec3 chest = s_.controller->aiming.spine->transform().position();
     GameObject* car = GameObject::create("car");
     car->set_tag(tags::AI_Cars);
     car->transform().set_position(chest + Vec3{0, 0, 0.8f});
@@ -143,9 +143,9 @@ TEST_F(StaminaAimTest, FootstepsAreSilentWhileAGunIsAimed) {
     start_scene();
     auto* source = s_.hero->add_component<engine::AudioSource>();
     s_.controller->audio_source = source;
-    s_.controller->walk_sound = engine::synth::click("step");
-    s_.controller->walk_sound2 = engine::synth::click("step2");
-    s_.controller->jump_start_sound = engine::synth::click("jump");
+    s_.controller->movement.walk_sound = engine::synth::click("step");
+    s_.controller->movement.walk_sound2 = engine::synth::click("step2");
+    s_.controller->movement.jump_start_sound = engine::synth::click("jump");
     struct Case {
         const char* event;
         bool aiming;
@@ -156,7 +156,7 @@ TEST_F(StaminaAimTest, FootstepsAreSilentWhileAGunIsAimed) {
                           {"walksound_withgun2", true, 1}, {"Jump_Start_Sound", true, 1}};
     for (const Case& k : cases) {
         SCOPED_TRACE(std::string(k.event) + (k.aiming ? " aiming" : ""));
-        s_.controller->gun_active_check = k.aiming;
+        s_.controller->firearms.gun_active_check = k.aiming;
         const int before = source->voices_playing();
         // Animation events arrive by name, like this.
         EXPECT_EQ(s_.hero->send_message(k.event), 1);
@@ -167,20 +167,20 @@ TEST_F(StaminaAimTest, FootstepsAreSilentWhileAGunIsAimed) {
 TEST_F(StaminaAimTest, AimZoomStopsAtThirtyEightAndStandingFacesTheAim) {
     start_scene();
     Player_Tps_Controller& c = *s_.controller;
-    c.gun_name_selected = "Pistol";
+    c.firearms.gun_name_selected = "Pistol";
     const Vec3 here = s_.hero->transform().position();
     s_.aim->transform().set_position(here + Vec3{20, 20, 0});  // right, 45 degrees up
     input([](auto& st) { st.action_stick = true; });
     frames(300);
     EXPECT_TRUE(Player_Tps_Controller::shoot_pressed);
     EXPECT_EQ(s_.rig->get_component<FreeLookCam>()->smooth, 0.0f);
-    const float fov = c.main_cam->field_of_view;
+    const float fov = c.aiming.main_cam->field_of_view;
     EXPECT_GE(fov, 37.0f);
     EXPECT_LT(fov, 38.5f);
     // Below 38 it is left alone.
-    c.main_cam->field_of_view = 37.0f;
+    c.aiming.main_cam->field_of_view = 37.0f;
     frames(1);
-    EXPECT_EQ(c.main_cam->field_of_view, 37.0f);
+    EXPECT_EQ(c.aiming.main_cam->field_of_view, 37.0f);
 
     // Standing: facing the aim point's direction, with half its pitch.
     const Vec3 f = s_.hero->transform().forward();

@@ -1,0 +1,127 @@
+#pragma once
+// The hero's weapons and the eye laser as far as they are built: the weapon list, the
+// selected weapon's copies, the HUD ammunition counter, the blood-impact and muzzle-flash
+// pools filled at start-up, the laser's start and stop while the stick is held, and lowering
+// the gun on release.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "engine/animation/animator.h"
+#include "engine/audio/audio.h"
+#include "engine/core/game_object.h"
+#include "engine/ui/widgets.h"
+#include "game/foundation/pool.h"
+#include "game/player/ref_helpers.h"
+
+class Hero_Aiming;
+class Hero_Movement;
+
+// One weapon. Its Gun object's name is the weapon's identity everywhere: record file, animator
+// bool, pickup name, quick-select icon, store button argument.
+struct Guns {
+    engine::Ref<engine::GameObject> Gun;  // the model under the hero's hand
+    std::int32_t gun_prize = 0;           // purchase price
+    std::int32_t total_bullets = 0;       // reserve (outside the clip)
+    std::int32_t clip_size = 0;
+    std::int32_t damage = 0;              // per hit
+    std::int32_t gun_Range = 0;           // shot ray length, metres
+    std::int32_t how_much_bullets_add = 0;
+    std::int32_t how_much_damage_add = 0;
+    std::int32_t how_much_clipsize_add = 0;
+    std::int32_t how_much_range_add = 0;
+    std::int32_t max_damage_reach = 0;
+    std::int32_t max_clipsize_reach = 0;
+    std::int32_t max_gunrange_reach = 0;
+    std::int32_t bullets_gain_cost = 0;
+    std::int32_t damage_gain_cost = 0;
+    std::int32_t clipsize_gain_cost = 0;
+    std::int32_t range_gain_cost = 0;
+    // Spine euler offset (degrees) while aiming this weapon.
+    std::int32_t offsetX_for_spine = 0, offsetY_for_spine = 0, offsetZ_for_spine = 0;
+    engine::Ref<engine::AudioClip> fire_sound, reload_sound;
+    engine::Ref<engine::GameObject> muzzleEffectPlace;  // where flashes appear
+    engine::Ref<engine::GameObject> muzzle_Effect;      // copied on selection
+    engine::Ref<engine::Text> gun_price_text, gun_damage_text_store, gun_max_damage_text_store,
+        damage_increment_cost_text_store;
+    engine::Ref<engine::Button> damage_increment_btn;
+    engine::Ref<engine::Text> gun_clipsize_text_store, gun_max_clipsize_text_store,
+        clipsize_increment_cost_text_store;
+    engine::Ref<engine::Button> clipsize_increment_btn;
+    engine::Ref<engine::Text> gun_bullets_text_store, bullets_increment_cost_text_store;
+    engine::Ref<engine::Button> bullets_increment_btn;
+    engine::Ref<engine::Text> gun_range_text_store, gun_max_range_text_store,
+        range_increment_cost_text_store;
+    engine::Ref<engine::Button> range_increment_btn;
+    engine::Ref<engine::Button> buy_btn;       // its object is hidden once owned
+    engine::Ref<engine::GameObject> Eqp_btn;   // shown once owned
+    bool equipped_gun_bool = false;            // owned; the record's last field
+
+    // Every weak handle of the entry, so copies of the hero point at their own parts.
+    void visit_refs(const engine::RefVisitor& v) {
+        using List = std::initializer_list<engine::RefBase*>;
+        for (engine::RefBase* r :
+             List{&Gun, &fire_sound, &reload_sound, &muzzleEffectPlace, &muzzle_Effect,
+                  &gun_price_text, &gun_damage_text_store, &gun_max_damage_text_store,
+                  &damage_increment_cost_text_store, &damage_increment_btn,
+                  &gun_clipsize_text_store, &gun_max_clipsize_text_store,
+                  &clipsize_increment_cost_text_store, &clipsize_increment_btn,
+                  &gun_bullets_text_store, &bullets_increment_cost_text_store,
+                  &bullets_increment_btn, &gun_range_text_store, &gun_max_range_text_store,
+                  &range_increment_cost_text_store, &range_increment_btn, &buy_btn, &Eqp_btn})
+            v(*r);
+    }
+};
+
+class Hero_Firearms {
+public:
+    using GameObjectRef = engine::Ref<engine::GameObject>;
+
+    std::vector<Guns> guns;                        // scene
+    engine::Ref<engine::Animator> crosshair_ui_anim;  // scene: the cross-hair widget's animator
+    GameObjectRef bullets_counter_object;          // scene: the HUD ammunition counter
+    engine::Ref<engine::Text> bullets_in_clip_remain;  // scene
+    engine::Ref<engine::Text> total_bullets;           // scene: " / " and the reserve
+    engine::Ref<engine::AudioClip> pickup_sound_effect;  // scene: pickup and selection
+    std::uint32_t layer_to_shoot = 0;              // scene: layer bits of shots and the laser
+    GameObjectRef blood_impact;                    // scene: template
+    std::int32_t blood_impact_amount_for_pooling = 0;           // scene
+    GameObjectRef parent_object_in_which_blood_impact_spawned;  // scene
+    pool::Copies all_blood_impacts_spawned;        // characters add to it too
+    engine::Ref<engine::AudioClip> blood_impact_sound;          // scene
+    GameObjectRef car_collide_particle;            // scene: template
+    engine::Ref<engine::AudioClip> car_collide_sound;           // scene
+    GameObjectRef Muzzle_Flashes1;                 // scene: template
+    std::int32_t muzzle_flas_amount_for_pooling = 0;            // scene
+    GameObjectRef parent_defined_for_taking_muzzle_flashes;     // scene
+    pool::Copies all_muzzle_flash_spawned;         // shared with characters
+    std::string gun_name_selected;  // the selected weapon's name; empty when unarmed
+    engine::Ref<engine::AudioClip> fire_sound_selected, reload_sound_selected;
+    GameObjectRef muzzle_effect_selected, muzzle_effect_place_selected;
+    std::int32_t damage_selected = 0, range_selected = 0;
+    std::int32_t total_bullets_selected = 0;
+    std::int32_t clip_size_selected = 0, gun_prize_selected = 0;
+    bool equipped_selected = false;
+    std::int32_t bullets_in_clip = 0;
+    engine::Ref<engine::AudioSource> laser_audio;  // scene
+    GameObjectRef lazer_object;                    // scene: root of the two beams
+    GameObjectRef eye1_pos, eye2_pos;              // scene: laser origins
+    GameObjectRef render_laser_eye1, render_laser_eye2;  // scene
+    std::int32_t lazer_character_spine_rotation_x = 0, lazer_character_spine_rotation_y = 0,
+                 lazer_character_spine_rotation_z = 0;  // scene: spine offsets while lasering
+    bool gun_active_check = false;  // a gun is aimed; silences the unarmed footsteps
+    GameObjectRef Gun_Selected;
+
+    bool armed() const { return !gun_name_selected.empty(); }
+
+    // Start-up: both pools filled from their templates, in the templates' own active state.
+    void fill_pools();
+    // The eye laser while the stick is held with combo 1: 0.2 stamina a frame, the beams shown
+    // and the spine and view turned toward the aim point with the laser's offsets.
+    void fire_laser(const Hero_Parts& p, Hero_Movement& movement, Hero_Aiming& view);
+    // The stick released: the beams hidden and the laser sound off.
+    void stop_laser();
+    // The stick released while armed: the gun's bools cleared and the footsteps back.
+    void lower_gun(const Hero_Parts& p);
+};
