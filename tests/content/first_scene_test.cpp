@@ -19,6 +19,7 @@
 #include "game/camera/free_look_cam.h"
 #include "game/foundation/records.h"
 #include "game/player/third_person_character.h"
+#include "support/template_copy_check.h"
 
 using namespace content::testing;
 using engine::GameObject;
@@ -301,4 +302,26 @@ TEST(FirstScene, FirstStartWritesARecordPerWeaponAndTheSecondLoadsThem) {
     EXPECT_EQ(w["Rifle"]["total_bullets"], 999);
     EXPECT_EQ(w["Rifle"]["equipped_gun_bool"], true);
     EXPECT_EQ(w["Pistol"]["clip_size"], content::hero_weapons()[0].clip);
+}
+
+// Every template the scene copies, and the hero's own pieces: each registered reference of a
+// copy points into the copy where the original pointed into the original, else stays, and no
+// reference escaped the registration.
+TEST(FirstScene, CopiesOfTheHeroAndItsTemplatesKeepTheirReferencesInside) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    s.frames(2);
+    Player_Tps_Controller* c = s.controller();
+    ASSERT_NE(c, nullptr);
+    std::vector<GameObject*> originals = {s.hero(), c->firearms.blood_impact.get(),
+                                          c->firearms.Muzzle_Flashes1.get(),
+                                          c->firearms.car_collide_particle.get()};
+    for (const Guns& g : c->firearms.guns) originals.push_back(g.Gun.get());
+    for (GameObject* o : originals) {
+        ASSERT_NE(o, nullptr);
+        SCOPED_TRACE(o->name());
+        for (const std::string& fault : testsupport::template_copy_faults(*o)) ADD_FAILURE() << fault;
+    }
+    s.frames(1);
+    EXPECT_EQ(Player_Tps_Controller::tps_controller.get(), c) << "the copies replaced nothing";
 }
