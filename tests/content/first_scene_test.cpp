@@ -22,6 +22,7 @@
 #include "support/template_copy_check.h"
 
 using namespace content::testing;
+using content::kFirstScene;
 using engine::GameObject;
 using engine::Vec3;
 
@@ -324,4 +325,110 @@ TEST(FirstScene, CopiesOfTheHeroAndItsTemplatesKeepTheirReferencesInside) {
     }
     s.frames(1);
     EXPECT_EQ(Player_Tps_Controller::tps_controller.get(), c) << "the copies replaced nothing";
+}
+
+namespace {
+
+// Frames until `done` holds, at most `limit`; the frames it took (limit + 1 when it never did).
+template <class Done>
+int frames_until(FirstScene& s, Done done, int limit) {
+    for (int i = 0; i <= limit; ++i) {
+        if (done()) return i;
+        s.frames(1);
+    }
+    return limit + 1;
+}
+
+engine::input::ScriptEntry action_stick(double t, std::uint32_t held = 0) {
+    engine::input::ScriptEntry e = at(t, held);
+    e.state.action_stick = true;
+    return e;
+}
+
+}  // namespace
+
+// Once the view is back at rest after a run, and after the action stick, nothing keeps
+// undoing them: an aim narrows all the way, a flight pitches toward the aim point, and a
+// slow-down set afterwards lasts.
+TEST(FirstScene, AfterARunAndTheActionStickTheViewComesBackToRestAndStaysOutOfTheWay) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    s.frames(30);
+    Player_Tps_Controller* c = s.controller();
+    ASSERT_NE(c, nullptr);
+    engine::Camera* view = c->aiming.main_cam.get();
+    ASSERT_NE(view, nullptr);
+    const float rest = view->field_of_view;
+
+    // Run, stop, and wait until the view is back.
+    s.in->play({at(0, bit("Run")), at(1.0)});
+    s.frames(60);
+    ASSERT_GT(view->field_of_view, rest + 3.0f) << "the run widened the view";
+    EXPECT_LT(frames_until(s, [&] { return !c->movement.camer_zoom_back_optimized; }, 300), 300);
+    EXPECT_EQ(view->field_of_view, rest);
+
+    // A slow-down set now lasts.
+    engine::time::set_time_scale(0.5f);
+    s.frames(30);
+    EXPECT_FLOAT_EQ(engine::time::time_scale(), 0.5f);
+    engine::time::set_time_scale(1.0f);
+    engine::time::set_fixed_delta_time(0.02f);
+
+    // Armed, the stick narrows the view to 38 degrees.
+    c->firearms.gun_name_selected = "Pistol";
+    s.in->play({action_stick(0)});
+    s.frames(180);
+    EXPECT_NEAR(view->field_of_view, 38.0f, 0.01f);
+    // Released, the view settles back to rest and the release step stops.
+    s.in->play({at(0)});
+    EXPECT_LT(frames_until(s, [&] { return !c->aiming.action_joystick_pressed; }, 300), 300);
+    EXPECT_EQ(view->field_of_view, rest);
+    c->firearms.gun_name_selected.clear();
+
+    // Flying with "Run" toward an aim point high above: the hero pitches up toward it.
+    engine::input::ScriptEntry tilt = at(0, 0, 0, 0, {"flyon_btn"});
+    tilt.state.axes[3] = 1.0f;  // "Mouse Y": look up
+    s.in->play({tilt, at(0.4, bit("Run"))});
+    s.frames(60);
+    ASSERT_TRUE(Player_Tps_Controller::isflying);
+    const Vec3 to_aim = (c->crosshair->transform().position() - s.hero()->transform().position()).normalized();
+    ASSERT_GT(to_aim.y, 0.3f);
+    const Vec3 facing = s.hero()->transform().forward();
+    EXPECT_GT(facing.y, 0.3f) << "pitched toward the aim point, not levelled";
+    EXPECT_GT(engine::dot(facing, to_aim), 0.98f);
+}
+
+// The seat, car-camera, revival and car-sequence flags mean something within one visit only:
+// leaving the scene in a car or during a revival does not carry them into the next start.
+TEST(FirstScene, PerVisitFlagsAreClearAtTheNextStartOfTheScene) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    s.frames(2);
+    for (const char* left : {"in a car", "during a defeat"}) {
+        SCOPED_TRACE(left);
+        Player_Tps_Controller* c = s.controller();
+        ASSERT_NE(c, nullptr);
+        if (std::string(left) == "in a car") {
+            c->car.Drive = true;
+            Player_Tps_Controller::not_allowed_to_walk = true;
+            Player_Tps_Controller::switch_camera_towards_car = true;
+        } else {
+            Player_Tps_Controller::retrieve_now = true;
+        }
+        s.frames(1);
+        ASSERT_TRUE(engine::scenes::load_now(kFirstScene));
+        s.frames(2);
+        Player_Tps_Controller* next = s.controller();
+        ASSERT_NE(next, nullptr);
+        EXPECT_NE(next, c);
+        EXPECT_FALSE(next->car.Drive);
+        EXPECT_FALSE(Player_Tps_Controller::not_allowed_to_walk);
+        EXPECT_FALSE(Player_Tps_Controller::switch_camera_towards_car);
+        EXPECT_FALSE(Player_Tps_Controller::retrieve_now);
+        // On foot again: the movement stick walks instead of abandoning a car.
+        const Vec3 p0 = s.hero()->transform().position();
+        s.in->play({at(0, 0, 0, 1), at(1.0)});
+        s.frames(60);
+        EXPECT_GT((s.hero()->transform().position() - p0).magnitude(), 0.5f);
+    }
 }
