@@ -22,8 +22,8 @@ bool native_view_visible() {
 }  // namespace
 
 // Spending raised the counter, so the first empty call resets it; the next one offers the
-// refill and pauses; a counter of 1 stays. Every empty call shows the notice and the native
-// view, and each schedules a hide 3 seconds later.
+// refill and pauses; a counter of 1 stays, one of exactly 2 resets. Every empty call shows the
+// notice and the native view, and each schedules a hide 3 seconds later.
 TEST_F(StaminaAimTest, EmptyStaminaCounterNoticeAndOffer) {
     GameObject* notice = nullptr;
     GameObject* offer = nullptr;
@@ -44,21 +44,27 @@ TEST_F(StaminaAimTest, EmptyStaminaCounterNoticeAndOffer) {
     EXPECT_EQ(c.movement.random_show_drained_stamina_reward, 5);
     EXPECT_FALSE(notice->active_self());
 
-    c.player_stamina_functionality(0.05f);
-    EXPECT_TRUE(notice->active_self());
-    EXPECT_TRUE(native_view_visible());
-    EXPECT_EQ(c.movement.random_show_drained_stamina_reward, 0);
-    EXPECT_FALSE(Pause_functionality::pause);
-    EXPECT_FALSE(offer->active_self());
-
-    c.player_stamina_functionality(0.05f);
-    EXPECT_EQ(c.movement.random_show_drained_stamina_reward, 1);
-    EXPECT_TRUE(Pause_functionality::pause);
-    EXPECT_TRUE(offer->active_self());
-
-    c.player_stamina_functionality(0.05f);
-    EXPECT_EQ(c.movement.random_show_drained_stamina_reward, 1);
+    // Empty calls, by the counter they find: 2 or more resets it to 0; 0 becomes 1, offers the
+    // refill and pauses; 1 stays as it is. Each shows the notice and the native view.
+    struct Row {
+        int before, after;
+        bool offer;
+    };
+    for (Row r : {Row{5, 0, false}, Row{2, 0, false}, Row{0, 1, true}, Row{1, 1, false}}) {
+        SCOPED_TRACE("counter " + std::to_string(r.before));
+        c.movement.random_show_drained_stamina_reward = r.before;
+        Pause_functionality::pause = false;
+        offer->set_active(false);
+        notice->set_active(false);
+        c.player_stamina_functionality(0.05f);
+        EXPECT_EQ(c.movement.random_show_drained_stamina_reward, r.after);
+        EXPECT_EQ(Pause_functionality::pause, r.offer);
+        EXPECT_EQ(offer->active_self(), r.offer);
+        EXPECT_TRUE(notice->active_self());
+        EXPECT_TRUE(native_view_visible());
+    }
     EXPECT_FLOAT_EQ(c.movement.player_stamina, 0.03f - 0.05f) << "empty calls spend nothing";
+    Pause_functionality::pause = true;
 
     frames(2 * 60);
     EXPECT_TRUE(notice->active_self());
