@@ -29,7 +29,7 @@ bool Hero_Car::seat_entered(Collider& seat) {
 void Hero_Car::seat_left(Collider& seat) {
     if (!seat.compare_tag(tags::car_sit_trigger)) return;
     player_detail::set_active(car_drive_btn, false);
-    // The car's own script, by type name: the traffic work owns that type.
+    // By type name, so the player module needs no include of the car's script.
     car_ai_get_components =
         seat.transform().root().game_object()->get_component(std::string("main_car_ai_script"));
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The hero's car sequence as far as it is built: the seat trigger that offers the drive
-// button, the car remembered on leaving it, abandoning the walk to the door with the movement
-// stick, and clearing the sequence's flags at the start of a visit of the play scene.
+// The hero's car sequence: the seat trigger that offers the drive button, the car remembered on
+// leaving it, abandoning the walk to the door with the movement stick, and clearing the sequence's
+// flags at the start of a visit of the play scene.
 #include "engine/audio/audio.h"
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"

@@ -1,8 +1,7 @@
 #pragma once
-// The hero's weapons and the eye laser as far as they are built: the weapon list, the
-// selected weapon's copies, the HUD ammunition counter, the blood-impact and muzzle-flash
-// pools filled at start-up, the laser's start and stop while the stick is held, and lowering
-// the gun on release.
+// The hero's weapons and the eye laser: the weapon list, the selected weapon's copies, the HUD
+// ammunition counter, the blood-impact and muzzle-flash pools filled at start-up, the laser's
+// start and stop while the stick is held, and lowering the gun on release.
 #include <cstdint>
 #include <initializer_list>
 #include <string>

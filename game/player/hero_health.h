@@ -1,7 +1,7 @@
 #pragma once
-// The hero's health and money as far as they are built: the stored maximum health, the bar,
-// the money displays refreshed from the settings store, the defeat panel's pieces, and the
-// revival flag cleared at the start of a visit of the play scene.
+// The hero's health and money: the stored maximum health, the bar, the money displays refreshed
+// from the settings store, the defeat panel's pieces, and the revival flag cleared at the start of
+// a visit of the play scene.
 #include <cstdint>
 #include <vector>
 

@@ -1,7 +1,7 @@
 #pragma once
-// The hero's unarmed fighting as far as it is built: the melee target scan, the combo bools
-// while the action stick is held and their release, the kick button shown by a car in reach,
-// and the knock-back boost of the last heavily hit character.
+// The hero's unarmed fighting: the melee target scan, the combo bools while the action stick
+// is held and their release, the kick button shown by a car in reach, and the knock-back boost
+// of the last heavily hit character.
 #include <limits>
 #include <string>
 #include <vector>

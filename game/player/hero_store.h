@@ -1,7 +1,7 @@
 #pragma once
-// The hero's store and wardrobe as far as they are built: the wardrobe entries, worn outfit,
-// upgrade prices, combo buttons, quick-selection panel and the store's sounds and hints, and
-// the start-up that shows what the settings store says is owned.
+// The hero's store and wardrobe: the wardrobe entries, worn outfit, upgrade prices, combo buttons,
+// quick-selection panel and the store's sounds and hints, and the start-up that shows what the
+// settings store says is owned.
 #include <cstdint>
 #include <string>
 #include <vector>
