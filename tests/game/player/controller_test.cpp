@@ -1,6 +1,7 @@
 // The controller's spine: start-up from the settings store and the weapon records, the pause
 // freeze, the singleton, the action-stick release, trigger routing and the report state.
 #include <filesystem>
+#include <map>
 
 #include "engine/storage/settings.h"
 #include "game/foundation/enum_save_var.h"
@@ -279,4 +280,21 @@ TEST_F(ControllerTest, MovementStickAbandonsTheCarApproachOnlyBeforeSeating) {
                                             : AbstractTargetFollower::UpdateType::FixedUpdate);
         reset_shared_state();
     }
+}
+
+// The registration is the scene contract: flat names, each once, whichever concern holds the
+// field, and the hero's references among them.
+TEST_F(ControllerTest, RegisteredFieldNamesAreFlatAndUnique) {
+    const engine::TypeInfo& t = Player_Tps_Controller::static_type();
+    std::map<std::string, int> seen;
+    t.for_each_field([&](const engine::FieldInfo& f) { ++seen[f.name]; });
+    for (const auto& [name, count] : seen) EXPECT_EQ(count, 1) << name;
+    for (const char* n : {"player_stamina", "main_cam", "guns", "Drive", "clothes_system",
+                          "player_health", "loaded", "melee_combo_selected", "crosshair", "rb"})
+        EXPECT_EQ(seen.count(n), 1u) << n;
+    for (const char* concern : {"movement", "aiming", "melee", "firearms", "car", "store", "health",
+                                "records"})
+        EXPECT_EQ(seen.count(concern), 0u) << concern;
+    EXPECT_NE(t.find_method("fly_click"), nullptr);
+    EXPECT_NE(t.find_method("Load"), nullptr);
 }
