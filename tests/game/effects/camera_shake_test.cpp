@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/math/random.h"
 #include "game/effects/camera_shake_effect_action.h"
+#include "support/shared_state.h"
 
 namespace {
 using namespace engine;
@@ -31,7 +32,7 @@ struct ShakeTest : ::testing::Test {
 
     ShakeTest() {
         log::set_echo(false);
-        camera_shake_effect_action::shakeitcam = nullptr;
+        testsupport::reset_shared_state();
         random::seed(7);
         rig = GameObject::create("rig");
         rig->transform().set_position({5, 0, 5});
