@@ -11,4 +11,6 @@ struct Camera_Shared {
 
 inline Camera_Shared camera_shared;
 
-inline void reset_camera_shared() { camera_shared = Camera_Shared{}; }
+inline void reset_camera_shared() {
+    camera_shared = Camera_Shared{};
+}

@@ -13,4 +13,6 @@ struct Effects_Shared {
 
 inline Effects_Shared effects_shared;
 
-inline void reset_effects_shared() { effects_shared = Effects_Shared{}; }
+inline void reset_effects_shared() {
+    effects_shared = Effects_Shared{};
+}

@@ -9,10 +9,12 @@
 class Cash_Manager;
 
 struct Foundation_Shared {
-    engine::Ref<Cash_Manager> cash;     // first instance wins
-    std::optional<std::string> score;   // the money key: never assigned, so always the null key
+    engine::Ref<Cash_Manager> cash;    // first instance wins
+    std::optional<std::string> score;  // the money key: never assigned, so always the null key
 };
 
 inline Foundation_Shared foundation_shared;
 
-inline void reset_foundation_shared() { foundation_shared = Foundation_Shared{}; }
+inline void reset_foundation_shared() {
+    foundation_shared = Foundation_Shared{};
+}

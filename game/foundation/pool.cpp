@@ -4,7 +4,8 @@ namespace pool {
 
 namespace {
 
-engine::GameObject* copy_of(engine::GameObject& tmpl, const engine::Ref<engine::GameObject>& parent) {
+engine::GameObject* copy_of(engine::GameObject& tmpl,
+                            const engine::Ref<engine::GameObject>& parent) {
     engine::GameObject* p = parent.get();
     return p ? engine::instantiate(tmpl, &p->transform()) : engine::instantiate(tmpl);
 }

@@ -7,13 +7,15 @@
 class Tutorial_ingame;
 
 struct Frontend_Shared {
-    bool pause = false;                  // Pause_functionality::pause; no scene load clears it
-    bool tutorial_mode = false;          // Tutorial_ingame::tutorial_mode
+    bool pause = false;          // Pause_functionality::pause; no scene load clears it
+    bool tutorial_mode = false;  // Tutorial_ingame::tutorial_mode
     engine::Ref<Tutorial_ingame> tutorial_ingame_script;  // first instance wins
-    bool move_joystick_touch = false;    // Touch_joystick_optimise
+    bool move_joystick_touch = false;                     // Touch_joystick_optimise
     bool action_joystick_touch = false;
 };
 
 inline Frontend_Shared frontend_shared;
 
-inline void reset_frontend_shared() { frontend_shared = Frontend_Shared{}; }
+inline void reset_frontend_shared() {
+    frontend_shared = Frontend_Shared{};
+}

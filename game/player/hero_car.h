@@ -11,25 +11,25 @@
 #include "game/player/ref_helpers.h"
 
 class Hero_Car {
-public:
+  public:
     using GameObjectRef = engine::Ref<engine::GameObject>;
 
-    engine::Ref<engine::Component> car_ai_get_components;  // the car's main_car_ai_script
-    GameObjectRef car_drive_btn, car_exit_btn;              // scene
+    engine::Ref<engine::Component> car_ai_get_components;    // the car's main_car_ai_script
+    GameObjectRef car_drive_btn, car_exit_btn;               // scene
     engine::Ref<engine::AudioSource> car_door_audio_source;  // scene
     engine::Ref<engine::AudioClip> car_door_open_sound, car_door_close_sound;  // scene
-    GameObjectRef near_bullet_sound;            // scene: off while in a car
+    GameObjectRef near_bullet_sound;                // scene: off while in a car
     GameObjectRef drive_car_ui, player_control_ui;  // scene
-    GameObjectRef object_that_hit;              // the car-seat trigger last entered
+    GameObjectRef object_that_hit;                  // the car-seat trigger last entered
     GameObjectRef car_door, sit_place, driver;
     bool go_towards_car_door = false, car_door_open_smoothness = false,
          car_door_close_smoothness = false, get_out_of_car = false,
-         close_door_outing_car = false;        // steps of the sequence
-    bool Drive = false;                         // in the car sequence
-    engine::Ref<engine::NavMeshAgent> agent;    // walks the hero to a door
+         close_door_outing_car = false;       // steps of the sequence
+    bool Drive = false;                       // in the car sequence
+    engine::Ref<engine::NavMeshAgent> agent;  // walks the hero to a door
     engine::Ref<engine::NavMeshObstacle> obstacle_player;
     engine::Ref<engine::NavMeshObstacle> object_hit_obstacle_car_ai;
-    GameObjectRef target;                       // the current car's door approach point
+    GameObjectRef target;  // the current car's door approach point
 
     // Start-up: the hero's agent and obstacle, and a clean sequence. The shared seat and
     // car-camera flags and Drive mean something only within one visit of the play scene; a

@@ -24,8 +24,8 @@ struct Guns {
     std::int32_t gun_prize = 0;           // purchase price
     std::int32_t total_bullets = 0;       // reserve (outside the clip)
     std::int32_t clip_size = 0;
-    std::int32_t damage = 0;              // per hit
-    std::int32_t gun_Range = 0;           // shot ray length, metres
+    std::int32_t damage = 0;     // per hit
+    std::int32_t gun_Range = 0;  // shot ray length, metres
     std::int32_t how_much_bullets_add = 0;
     std::int32_t how_much_damage_add = 0;
     std::int32_t how_much_clipsize_add = 0;
@@ -53,48 +53,62 @@ struct Guns {
     engine::Ref<engine::Text> gun_range_text_store, gun_max_range_text_store,
         range_increment_cost_text_store;
     engine::Ref<engine::Button> range_increment_btn;
-    engine::Ref<engine::Button> buy_btn;       // its object is hidden once owned
-    engine::Ref<engine::GameObject> Eqp_btn;   // shown once owned
-    bool equipped_gun_bool = false;            // owned; the record's last field
+    engine::Ref<engine::Button> buy_btn;      // its object is hidden once owned
+    engine::Ref<engine::GameObject> Eqp_btn;  // shown once owned
+    bool equipped_gun_bool = false;           // owned; the record's last field
 
     // Every weak handle of the entry, so copies of the hero point at their own parts.
     void visit_refs(const engine::RefVisitor& v) {
         using List = std::initializer_list<engine::RefBase*>;
-        for (engine::RefBase* r :
-             List{&Gun, &fire_sound, &reload_sound, &muzzleEffectPlace, &muzzle_Effect,
-                  &gun_price_text, &gun_damage_text_store, &gun_max_damage_text_store,
-                  &damage_increment_cost_text_store, &damage_increment_btn,
-                  &gun_clipsize_text_store, &gun_max_clipsize_text_store,
-                  &clipsize_increment_cost_text_store, &clipsize_increment_btn,
-                  &gun_bullets_text_store, &bullets_increment_cost_text_store,
-                  &bullets_increment_btn, &gun_range_text_store, &gun_max_range_text_store,
-                  &range_increment_cost_text_store, &range_increment_btn, &buy_btn, &Eqp_btn})
+        for (engine::RefBase* r : List{&Gun,
+                                       &fire_sound,
+                                       &reload_sound,
+                                       &muzzleEffectPlace,
+                                       &muzzle_Effect,
+                                       &gun_price_text,
+                                       &gun_damage_text_store,
+                                       &gun_max_damage_text_store,
+                                       &damage_increment_cost_text_store,
+                                       &damage_increment_btn,
+                                       &gun_clipsize_text_store,
+                                       &gun_max_clipsize_text_store,
+                                       &clipsize_increment_cost_text_store,
+                                       &clipsize_increment_btn,
+                                       &gun_bullets_text_store,
+                                       &bullets_increment_cost_text_store,
+                                       &bullets_increment_btn,
+                                       &gun_range_text_store,
+                                       &gun_max_range_text_store,
+                                       &range_increment_cost_text_store,
+                                       &range_increment_btn,
+                                       &buy_btn,
+                                       &Eqp_btn})
             v(*r);
     }
 };
 
 class Hero_Firearms {
-public:
+  public:
     using GameObjectRef = engine::Ref<engine::GameObject>;
 
-    std::vector<Guns> guns;                        // scene
-    engine::Ref<engine::Animator> crosshair_ui_anim;  // scene: the cross-hair widget's animator
-    GameObjectRef bullets_counter_object;          // scene: the HUD ammunition counter
-    engine::Ref<engine::Text> bullets_in_clip_remain;  // scene
-    engine::Ref<engine::Text> total_bullets;           // scene: " / " and the reserve
+    std::vector<Guns> guns;                              // scene
+    engine::Ref<engine::Animator> crosshair_ui_anim;     // scene: the cross-hair widget's animator
+    GameObjectRef bullets_counter_object;                // scene: the HUD ammunition counter
+    engine::Ref<engine::Text> bullets_in_clip_remain;    // scene
+    engine::Ref<engine::Text> total_bullets;             // scene: " / " and the reserve
     engine::Ref<engine::AudioClip> pickup_sound_effect;  // scene: pickup and selection
-    std::uint32_t layer_to_shoot = 0;              // scene: layer bits of shots and the laser
-    GameObjectRef blood_impact;                    // scene: template
-    std::int32_t blood_impact_amount_for_pooling = 0;           // scene
+    std::uint32_t layer_to_shoot = 0;                    // scene: layer bits of shots and the laser
+    GameObjectRef blood_impact;                          // scene: template
+    std::int32_t blood_impact_amount_for_pooling = 0;    // scene
     GameObjectRef parent_object_in_which_blood_impact_spawned;  // scene
-    pool::Copies all_blood_impacts_spawned;        // characters add to it too
+    pool::Copies all_blood_impacts_spawned;                     // characters add to it too
     engine::Ref<engine::AudioClip> blood_impact_sound;          // scene
-    GameObjectRef car_collide_particle;            // scene: template
+    GameObjectRef car_collide_particle;                         // scene: template
     engine::Ref<engine::AudioClip> car_collide_sound;           // scene
-    GameObjectRef Muzzle_Flashes1;                 // scene: template
+    GameObjectRef Muzzle_Flashes1;                              // scene: template
     std::int32_t muzzle_flas_amount_for_pooling = 0;            // scene
     GameObjectRef parent_defined_for_taking_muzzle_flashes;     // scene
-    pool::Copies all_muzzle_flash_spawned;         // shared with characters
+    pool::Copies all_muzzle_flash_spawned;                      // shared with characters
     std::string gun_name_selected;  // the selected weapon's name; empty when unarmed
     engine::Ref<engine::AudioClip> fire_sound_selected, reload_sound_selected;
     GameObjectRef muzzle_effect_selected, muzzle_effect_place_selected;
@@ -103,9 +117,9 @@ public:
     std::int32_t clip_size_selected = 0, gun_prize_selected = 0;
     bool equipped_selected = false;
     std::int32_t bullets_in_clip = 0;
-    engine::Ref<engine::AudioSource> laser_audio;  // scene
-    GameObjectRef lazer_object;                    // scene: root of the two beams
-    GameObjectRef eye1_pos, eye2_pos;              // scene: laser origins
+    engine::Ref<engine::AudioSource> laser_audio;        // scene
+    GameObjectRef lazer_object;                          // scene: root of the two beams
+    GameObjectRef eye1_pos, eye2_pos;                    // scene: laser origins
     GameObjectRef render_laser_eye1, render_laser_eye2;  // scene
     std::int32_t lazer_character_spine_rotation_x = 0, lazer_character_spine_rotation_y = 0,
                  lazer_character_spine_rotation_z = 0;  // scene: spine offsets while lasering

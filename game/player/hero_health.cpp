@@ -18,7 +18,8 @@ void Hero_Health::start_visit(Vec3 home) {
     } else {
         default_saved_health = static_cast<std::int32_t>(player_health);  // truncated
     }
-    if (Text* t = total_health_text_show.get()) t->set_text(std::to_string(default_saved_health) + "%");
+    if (Text* t = total_health_text_show.get())
+        t->set_text(std::to_string(default_saved_health) + "%");
 }
 
 void Hero_Health::show_score_or_money() {

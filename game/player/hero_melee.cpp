@@ -32,15 +32,23 @@ void Hero_Melee::melee_target_scan(const Hero_Parts& p) {
 
 void Hero_Melee::hold_combo(const Hero_Parts& p) {
     switch (melee_combo_selected) {
-        case Melee_Combos_Selection::melee_combo1: break;
-        case Melee_Combos_Selection::melee_combo2: set_bool(p.animator, anim::Melee_Combo2, true); break;
-        case Melee_Combos_Selection::melee_combo3: set_bool(p.animator, anim::Melee_Combo3, true); break;
-        case Melee_Combos_Selection::melee_combo4: set_bool(p.animator, anim::Melee_Combo4, true); break;
+        case Melee_Combos_Selection::melee_combo1:
+            break;
+        case Melee_Combos_Selection::melee_combo2:
+            set_bool(p.animator, anim::Melee_Combo2, true);
+            break;
+        case Melee_Combos_Selection::melee_combo3:
+            set_bool(p.animator, anim::Melee_Combo3, true);
+            break;
+        case Melee_Combos_Selection::melee_combo4:
+            set_bool(p.animator, anim::Melee_Combo4, true);
+            break;
     }
 }
 
 void Hero_Melee::release(const Hero_Parts& p) {
-    for (const char* b : {anim::Melee_Combo1, anim::Melee_Combo2, anim::Melee_Combo3, anim::Melee_Combo4})
+    for (const char* b :
+         {anim::Melee_Combo1, anim::Melee_Combo2, anim::Melee_Combo3, anim::Melee_Combo4})
         set_bool(p.animator, b, false);
     distance_near_enemy_melee = std::numeric_limits<float>::infinity();
     player_shared.nearest_enemy_target_melee = nullptr;

@@ -20,20 +20,20 @@
 class RagdollHelper;
 
 class Hero_Melee {
-public:
+  public:
     using GameObjectRef = engine::Ref<engine::GameObject>;
 
     Melee_Combos_Selection melee_combo_selected = Melee_Combos_Selection::melee_combo1;
-    GameObjectRef kick_btn;   // scene: shown while a traffic car is in reach
+    GameObjectRef kick_btn;     // scene: shown while a traffic car is in reach
     bool melee_attack = false;  // an unarmed attack runs, or the melee combo is selected
     GameObjectRef Left_hand, Right_hand, Left_foot, Right_foot;  // scene: hit origins
     engine::Ref<engine::AudioClip> left_punch_idle_audio, right_punch_idle_audio,
         left_kick_idle_audio, right_kick_idle_audio;  // scene: swings
-    engine::Ref<engine::AudioClip> left_punch_hit_audio, right_punch_hit_audio,
-        left_kick_hit_audio, right_kick_hit_audio;    // scene: impacts
+    engine::Ref<engine::AudioClip> left_punch_hit_audio, right_punch_hit_audio, left_kick_hit_audio,
+        right_kick_hit_audio;                               // scene: impacts
     engine::Ref<engine::AudioClip> Slowmotion_soundeffect;  // scene
     engine::Ref<engine::ParticleSystem> melee_blood;        // scene
-    std::string must_have_enemy = kMustHaveEnemyDefault;   // the character test
+    std::string must_have_enemy = kMustHaveEnemyDefault;    // the character test
     GameObjectRef trigger_object_hitting_car;               // the car within kicking reach
     std::vector<engine::Ref<engine::Collider>> collider_judge_hurt_box;  // last target scan
     std::vector<engine::Ref<engine::Collider>> hit_front_hurt_boxes;     // last hit query
@@ -59,6 +59,6 @@ public:
     // The last heavily hit character flies on while it is not ragdolled.
     void knock_back_boost();
 
-private:
+  private:
     std::vector<engine::Collider*> query_scratch_;  // reused by the sphere query
 };

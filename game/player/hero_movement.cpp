@@ -130,11 +130,13 @@ void Hero_Movement::run_and_flash(const Hero_Parts& p, Hero_Aiming& view, Hero_M
         player_shared.flash_mode = false;
         enable(flash_run_sound, false);
         if (p.rig) p.rig->m_MoveSpeed = move_cam_speed_bydefault;
-        if (cam && cam->field_of_view == view.when_camera_zoom_back) camer_zoom_back_optimized = false;
+        if (cam && cam->field_of_view == view.when_camera_zoom_back)
+            camer_zoom_back_optimized = false;
     }
 }
 
-void Hero_Movement::flash_affect(const Hero_Parts& p, const GameObjectRef& spine, Hero_Melee& melee) {
+void Hero_Movement::flash_affect(const Hero_Parts& p, const GameObjectRef& spine,
+                                 Hero_Melee& melee) {
     set_world_speed(0.25f);
     const Vec3 here = p.self ? p.self->position() : Vec3{};
     GameObject* s = spine.get();
@@ -193,11 +195,19 @@ void Hero_Movement::walksound(const Hero_Parts& p, bool gun_aimed) {
 void Hero_Movement::walksound2(const Hero_Parts& p, bool gun_aimed) {
     if (!gun_aimed) play_on(p.audio, walk_sound2);
 }
-void Hero_Movement::walksound_withgun(const Hero_Parts& p) { play_on(p.audio, walk_sound); }
-void Hero_Movement::walksound_withgun2(const Hero_Parts& p) { play_on(p.audio, walk_sound2); }
-void Hero_Movement::Jump_Start_Sound(const Hero_Parts& p) { play_on(p.audio, jump_start_sound); }
+void Hero_Movement::walksound_withgun(const Hero_Parts& p) {
+    play_on(p.audio, walk_sound);
+}
+void Hero_Movement::walksound_withgun2(const Hero_Parts& p) {
+    play_on(p.audio, walk_sound2);
+}
+void Hero_Movement::Jump_Start_Sound(const Hero_Parts& p) {
+    play_on(p.audio, jump_start_sound);
+}
 
-void Hero_Movement::get_full_stamina_reward() { set_active(watch_video_get_full_stamina, true); }
+void Hero_Movement::get_full_stamina_reward() {
+    set_active(watch_video_get_full_stamina, true);
+}
 
 void Hero_Movement::no_stamina_off() {
     set_active(no_stamina_panel, false);

@@ -15,27 +15,27 @@ class Hero_Aiming;
 class Hero_Melee;
 
 class Hero_Movement {
-public:
+  public:
     using GameObjectRef = engine::Ref<engine::GameObject>;
 
     GameObjectRef move_joystick_guide, run_joystick_guide, fly_btn_guide;  // scene: hints
-    GameObjectRef no_stamina_panel;              // scene: the out-of-stamina notice
-    GameObjectRef watch_video_get_full_stamina;  // scene: the refill offer
+    GameObjectRef no_stamina_panel;                       // scene: the out-of-stamina notice
+    GameObjectRef watch_video_get_full_stamina;           // scene: the refill offer
     std::int32_t random_show_drained_stamina_reward = 0;  // decides when the offer shows
     float player_stamina = 0;
-    std::int32_t default_saved_stamina = 0;  // maximum; stored under "stamina"
+    std::int32_t default_saved_stamina = 0;             // maximum; stored under "stamina"
     engine::Ref<engine::Text> total_stamina_text_show;  // scene: the maximum and "%"
     engine::Ref<engine::Image> player_stamina_bar;      // scene
     engine::Ref<engine::AudioSource> fly_audio;         // scene
     GameObjectRef jet_pack;                             // scene: flight visual
     GameObjectRef flyon_btn, flyoff_btn;                // scene
     GameObjectRef fly_particle_lefthand, fly_particle_righthand, fly_particle_leftfoot,
-        fly_particle_rightfoot;                         // scene: trails
-    std::int32_t zoom = 72;  // field of view approached while running, degrees
-    engine::Ref<engine::AudioSource> flash_run_sound;          // scene
-    engine::Ref<engine::AudioClip> walk_sound, walk_sound2;    // scene: footsteps
-    engine::Ref<engine::AudioClip> jump_start_sound;           // scene
-    float move_cam_speed_bydefault = 0;  // the rig's follow rate at start-up
+        fly_particle_rightfoot;  // scene: trails
+    std::int32_t zoom = 72;      // field of view approached while running, degrees
+    engine::Ref<engine::AudioSource> flash_run_sound;        // scene
+    engine::Ref<engine::AudioClip> walk_sound, walk_sound2;  // scene: footsteps
+    engine::Ref<engine::AudioClip> jump_start_sound;         // scene
+    float move_cam_speed_bydefault = 0;                      // the rig's follow rate at start-up
     bool camer_zoom_back_optimized = false;  // the run's zoom and speed are being undone
 
     // Start-up: the stored maximum, or the scene's start value truncated; shown with "%".
@@ -73,6 +73,6 @@ public:
     void continue_watch_reward_fillup_stamina();
     void cross_reward_panel();
 
-private:
+  private:
     std::vector<engine::Collider*> query_scratch_;  // reused by the flash run's query
 };

@@ -7,7 +7,7 @@
 #include "game/player/hero_firearms.h"
 
 class Hero_Records {
-public:
+  public:
     bool loaded = false;  // result of the last Load
 
     // Every entry of `guns` named `filename` takes the record's six values; `loaded` says

@@ -42,9 +42,9 @@ nlohmann::json hero_state() {
         engine::GameObject* gun = g.Gun.get();
         if (!gun) continue;
         weapons[gun->name()] = {
-            {"gun_prize", g.gun_prize},         {"total_bullets", g.total_bullets},
-            {"clip_size", g.clip_size},         {"damage", g.damage},
-            {"gun_Range", g.gun_Range},         {"equipped_gun_bool", g.equipped_gun_bool},
+            {"gun_prize", g.gun_prize}, {"total_bullets", g.total_bullets},
+            {"clip_size", g.clip_size}, {"damage", g.damage},
+            {"gun_Range", g.gun_Range}, {"equipped_gun_bool", g.equipped_gun_bool},
         };
     }
     out["weapons"] = std::move(weapons);

@@ -24,7 +24,7 @@ struct clothes_store_system {
 };
 
 class Hero_Store {
-public:
+  public:
     using GameObjectRef = engine::Ref<engine::GameObject>;
 
     std::vector<std::string> clothes_texture;          // scene: wearable outfit textures
@@ -32,18 +32,18 @@ public:
     engine::Ref<engine::MeshRenderer> Player_render;   // scene: body; main texture = outfit
     engine::Ref<engine::MeshRenderer> Player_clone_render_market;  // scene
     GameObjectRef buy_gun_guidence_btn, exit_market_guidence, instant_pistol_selection_guidence,
-        instant_selection_guidence;                    // scene: tutorial hints
-    std::int32_t player_stamina_increment_storething = 0;  // scene
-    std::int32_t buy_price_stamina_storething = 0;         // scene; "stamina_inc_price"
+        instant_selection_guidence;                         // scene: tutorial hints
+    std::int32_t player_stamina_increment_storething = 0;   // scene
+    std::int32_t buy_price_stamina_storething = 0;          // scene; "stamina_inc_price"
     engine::Ref<engine::Text> show_price_btn_stamina_text;  // scene
     std::int32_t player_health_increment_storething = 0;    // scene
     std::int32_t buy_price_health_storething = 0;           // scene; "health_inc_price"
     engine::Ref<engine::Text> show_price_btn_health_text;   // scene
-    GameObjectRef instant_action_gun_combo_panel;            // scene
+    GameObjectRef instant_action_gun_combo_panel;           // scene
     engine::Ref<engine::Button> Combo_2_instant_btn, Combo_3_instant_btn;  // scene
-    std::vector<GameObjectRef> instant_selection_icons;      // scene
-    std::vector<engine::Ref<engine::Button>> instant_gun_buttons;  // scene, as the weapons
-    std::int32_t price_combo_2 = 0, price_combo_3 = 0;       // scene
+    std::vector<GameObjectRef> instant_selection_icons;                    // scene
+    std::vector<engine::Ref<engine::Button>> instant_gun_buttons;          // scene, as the weapons
+    std::int32_t price_combo_2 = 0, price_combo_3 = 0;                     // scene
     GameObjectRef buy_combo2_btn, Equipped_combo2_btn, buy_combo3_btn, Equipped_combo3_btn;
     engine::Ref<engine::AudioClip> button_sound_1, button_sound_2, button_sound_3;  // scene
 

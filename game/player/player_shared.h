@@ -16,8 +16,8 @@ struct Player_Shared {
     bool shoot_pressed = false;        // action stick held with a gun selected
     bool not_allowed_to_walk = false;  // seated in a car
     bool switch_camera_towards_car = false;
-    bool retrieve_now = false;         // a revival is in progress
-    bool run_player = false;           // run or flash run active
+    bool retrieve_now = false;  // a revival is in progress
+    bool run_player = false;    // run or flash run active
     engine::Ref<engine::GameObject> nearest_enemy_target_melee;
     bool flash_mode = false;
     engine::Ref<ThirdPersonCharacter> tp_character;      // first instance wins
@@ -27,4 +27,6 @@ struct Player_Shared {
 inline Player_Shared player_shared;
 
 // Every player static back to its start-of-process value.
-inline void reset_player_shared() { player_shared = Player_Shared{}; }
+inline void reset_player_shared() {
+    player_shared = Player_Shared{};
+}

@@ -41,7 +41,8 @@ void Player_Tps_Controller::start() {
         if (Transform* rig = pivot->transform().parent())
             free_look_cam_script = rig->game_object()->get_component<FreeLookCam>();
     }
-    if (FreeLookCam* rig = free_look_cam_script.get()) movement.move_cam_speed_bydefault = rig->m_MoveSpeed;
+    if (FreeLookCam* rig = free_look_cam_script.get())
+        movement.move_cam_speed_bydefault = rig->m_MoveSpeed;
 
     aiming.capture_rest(parts());
     first_rot_player = transform().euler_angles();
@@ -133,4 +134,6 @@ void Player_Tps_Controller::on_trigger_enter(Collider& other) {
     if (other.compare_tag(tags::AI_Cars)) melee.car_in_reach(other);
 }
 
-void Player_Tps_Controller::on_trigger_exit(Collider& other) { car.seat_left(other); }
+void Player_Tps_Controller::on_trigger_exit(Collider& other) {
+    car.seat_left(other);
+}

@@ -37,7 +37,7 @@ class camera_shake_effect_action;
 
 class Player_Tps_Controller : public engine::Behaviour {
     NIMBUS_COMPONENT(Player_Tps_Controller, engine::Behaviour)
-public:
+  public:
     using GameObjectRef = engine::Ref<engine::GameObject>;
 
     // ---- shared state (other components read and write these directly; player_shared.h)
@@ -48,7 +48,8 @@ public:
     static inline bool& switch_camera_towards_car = player_shared.switch_camera_towards_car;
     static inline bool& retrieve_now = player_shared.retrieve_now;
     static inline bool& run_player = player_shared.run_player;
-    static inline GameObjectRef& nearest_enemy_target_melee = player_shared.nearest_enemy_target_melee;
+    static inline GameObjectRef& nearest_enemy_target_melee =
+        player_shared.nearest_enemy_target_melee;
     static inline bool& flash_mode = player_shared.flash_mode;
 
     // ---- the hero's own components, found at start-up
@@ -58,7 +59,7 @@ public:
     engine::Ref<camera_shake_effect_action> shakeit;  // scene
     GameObjectRef crosshair;  // scene: the aim point, 70 m in front of the screen centre
     engine::Ref<engine::AudioSource> audio_source, audio_source2;  // scene: one-shot players
-    GameObjectRef player_from_tag;  // the object tagged "Player"
+    GameObjectRef player_from_tag;                                 // the object tagged "Player"
     engine::Ref<engine::Rigidbody> rb;
     engine::Ref<engine::Animator> m_Animator;
     engine::Vec3 first_rot_player;  // the hero's euler angles at start-up
@@ -88,7 +89,8 @@ public:
 
     // ---- operations called by name (buttons, animation events, delayed calls)
     float player_stamina_functionality(float amount_of_energy) {
-        return movement.player_stamina_functionality(amount_of_energy, parts(), firearms.lazer_object);
+        return movement.player_stamina_functionality(amount_of_energy, parts(),
+                                                     firearms.lazer_object);
     }
     float player_stamina_getback(float amount_of_energy) {
         return movement.player_stamina_getback(amount_of_energy);
@@ -114,6 +116,6 @@ public:
     void continue_watch_reward_fillup_stamina() { movement.continue_watch_reward_fillup_stamina(); }
     void cross_reward_panel() { movement.cross_reward_panel(); }
 
-private:
+  private:
     void action_stick_section(const Hero_Parts& p);
 };

@@ -15,12 +15,12 @@ class FreeLookCam;
 // no longer than the call); any of them may be missing. A concern's fixture fills in only
 // what it needs.
 struct Hero_Parts {
-    engine::Behaviour* owner = nullptr;    // the controller: delayed calls by name
-    engine::Transform* self = nullptr;     // the hero's transform
+    engine::Behaviour* owner = nullptr;  // the controller: delayed calls by name
+    engine::Transform* self = nullptr;   // the hero's transform
     engine::Animator* animator = nullptr;
     engine::Rigidbody* body = nullptr;
-    engine::AudioSource* audio = nullptr;  // audio_source: the one-shot player
-    FreeLookCam* rig = nullptr;            // the follow camera
+    engine::AudioSource* audio = nullptr;     // audio_source: the one-shot player
+    FreeLookCam* rig = nullptr;               // the follow camera
     engine::GameObject* aim_point = nullptr;  // crosshair: where aiming, shots and the laser point
 };
 

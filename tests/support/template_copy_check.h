@@ -2,9 +2,10 @@
 // The template-copy check: copies an object tree the way content copies templates, then walks
 // every component of the copy. Each registered reference must point at the copy's counterpart
 // where the original pointed inside the original's tree, and stay where it was otherwise (an
-// empty one stays empty, unless the copy's own creation hooks fill it from outside the tree). A reference member someone forgot to register is not remapped by
-// copies, so it still names an object of the original: the check also looks through each
-// copied component's own bytes for a handle naming one, and reports it.
+// empty one stays empty, unless the copy's own creation hooks fill it from outside the tree). A
+// reference member someone forgot to register is not remapped by copies, so it still names an
+// object of the original: the check also looks through each copied component's own bytes for a
+// handle naming one, and reports it.
 //
 // Returns one line per fault; empty when the copy is sound. The copy is deactivated and
 // destroyed before it returns, so none of its start-ups run.
@@ -102,7 +103,8 @@ inline std::vector<std::string> template_copy_faults(const engine::GameObject& o
                 // creation), but never with a piece of the original.
                 if (!was[i] && (!now[i] || !counterpart.count(now[i]))) continue;
                 auto inside = counterpart.find(was[i]);
-                const engine::Object* expected = inside != counterpart.end() ? inside->second : was[i];
+                const engine::Object* expected =
+                    inside != counterpart.end() ? inside->second : was[i];
                 if (now[i] != expected)
                     faults.push_back(where + "." + names[i] + ": points at " + name_of(now[i]) +
                                      ", expected " + name_of(expected));

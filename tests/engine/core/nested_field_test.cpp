@@ -21,7 +21,7 @@ struct Aim_Part {
 
 class Split_Hero : public engine::Behaviour {
     NIMBUS_COMPONENT(Split_Hero, engine::Behaviour)
-public:
+  public:
     int health = 100;
     Aim_Part aim;
 };

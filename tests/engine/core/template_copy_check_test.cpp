@@ -16,12 +16,12 @@ using engine::Ref;
 
 class Lamp : public engine::Behaviour {
     NIMBUS_COMPONENT(Lamp, engine::Behaviour)
-public:
-    Ref<GameObject> bulb;      // registered
-    Ref<GameObject> switch_;   // registration forgotten
+  public:
+    Ref<GameObject> bulb;                // registered
+    Ref<GameObject> switch_;             // registration forgotten
     std::vector<Ref<GameObject>> wires;  // registered
-    Ref<GameObject> street;    // registered; points outside
-    bool misdirect = false;    // awake points the bulb outside the copy
+    Ref<GameObject> street;              // registered; points outside
+    bool misdirect = false;              // awake points the bulb outside the copy
     void awake() override {
         if (misdirect) bulb = street;
     }
@@ -65,7 +65,8 @@ TEST_F(CopyCheck, AForgottenRegistrationFails) {
     lamp->switch_ = sw;
     const auto faults = testsupport::template_copy_faults(*tmpl);
     ASSERT_EQ(faults.size(), 1u);
-    EXPECT_TRUE(mentions(faults, "Lamp on lamp: an unregistered reference still names object switch"))
+    EXPECT_TRUE(
+        mentions(faults, "Lamp on lamp: an unregistered reference still names object switch"))
         << faults[0];
 }
 
@@ -73,7 +74,8 @@ TEST_F(CopyCheck, ARegisteredReferenceLeavingTheCopyFails) {
     lamp->misdirect = true;
     const auto faults = testsupport::template_copy_faults(*tmpl);
     ASSERT_EQ(faults.size(), 1u);
-    EXPECT_TRUE(mentions(faults, "Lamp on lamp.bulb: points at object street, expected object bulb"))
+    EXPECT_TRUE(
+        mentions(faults, "Lamp on lamp.bulb: points at object street, expected object bulb"))
         << faults[0];
 }
 

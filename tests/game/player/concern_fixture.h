@@ -16,7 +16,7 @@
 namespace herotest {
 
 class ConcernTest : public ::testing::Test {
-protected:
+  protected:
     ConcernTest() {
         engine::log::set_echo(false);
         engine::log::clear();

@@ -1,8 +1,8 @@
 // The aiming concern alone: an approach lands on its target within the arrival tolerance, and
 // the view and pivot come back to rest, which ends the release step.
+#include "game/player/hero_aiming.h"
 #include "concern_fixture.h"
 #include "engine/render/camera.h"
-#include "game/player/hero_aiming.h"
 
 using namespace herotest;
 
@@ -11,18 +11,20 @@ TEST(Approach, LandsExactlyOnlyWithinTheArrivalTolerance) {
         float value, target, t, expected;
     };
     const Row rows[] = {
-        {60.0f, 65.0f, 0.5f, 62.5f},       // an ordinary step
-        {64.995f, 65.0f, 0.08f, 65.0f},    // within 0.01 after the step: lands
-        {64.9f, 65.0f, 0.08f, 64.908f},    // still 0.092 away: keeps approaching
-        {72.0f, 65.0f, 3.0f, 65.0f},       // the factor is clamped to 1
-        {65.0f, 65.0f, 0.08f, 65.0f},      // at rest stays at rest
-        {38.004f, 38.0f, 0.0f, 38.0f},     // no step at all, but already within
+        {60.0f, 65.0f, 0.5f, 62.5f},     // an ordinary step
+        {64.995f, 65.0f, 0.08f, 65.0f},  // within 0.01 after the step: lands
+        {64.9f, 65.0f, 0.08f, 64.908f},  // still 0.092 away: keeps approaching
+        {72.0f, 65.0f, 3.0f, 65.0f},     // the factor is clamped to 1
+        {65.0f, 65.0f, 0.08f, 65.0f},    // at rest stays at rest
+        {38.004f, 38.0f, 0.0f, 38.0f},   // no step at all, but already within
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.value) + " toward " + std::to_string(r.target));
         const float got = approach(r.value, r.target, r.t, Hero_Aiming::kFovArrival);
-        if (r.expected == r.target) EXPECT_EQ(got, r.target);
-        else EXPECT_NEAR(got, r.expected, 1e-4f);
+        if (r.expected == r.target)
+            EXPECT_EQ(got, r.target);
+        else
+            EXPECT_NEAR(got, r.expected, 1e-4f);
     }
 }
 

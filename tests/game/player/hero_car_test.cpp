@@ -1,10 +1,10 @@
 // The car concern alone: a visit starts on foot whatever the last one left, and the seat
 // trigger offers and withdraws the drive button.
+#include "game/player/hero_car.h"
 #include "concern_fixture.h"
 #include "engine/navigation/nav_mesh_agent.h"
 #include "engine/physics/collider.h"
 #include "game/foundation/vocabulary.h"
-#include "game/player/hero_car.h"
 #include "game/player/player_shared.h"
 
 using namespace herotest;

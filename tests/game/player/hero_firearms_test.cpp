@@ -1,8 +1,8 @@
 // The firearms concern alone: the pools filled at start-up, and the eye laser's start, its
 // refusal on an empty bar, and its stop.
+#include "game/player/hero_firearms.h"
 #include "concern_fixture.h"
 #include "game/player/hero_aiming.h"
-#include "game/player/hero_firearms.h"
 #include "game/player/hero_movement.h"
 
 using namespace herotest;
@@ -23,7 +23,8 @@ TEST_F(FirearmsConcernTest, StartUpFillsBothPoolsUnderTheirParents) {
     ASSERT_EQ(f.all_muzzle_flash_spawned.size(), 2u);
     for (const auto& b : f.all_blood_impacts_spawned) {
         EXPECT_FALSE(b->active_self()) << "the template's own state";
-        EXPECT_EQ(b->transform().parent(), &f.parent_object_in_which_blood_impact_spawned->transform());
+        EXPECT_EQ(b->transform().parent(),
+                  &f.parent_object_in_which_blood_impact_spawned->transform());
     }
     for (const auto& m : f.all_muzzle_flash_spawned) {
         EXPECT_TRUE(m->active_self());

@@ -1,9 +1,9 @@
 // The health concern alone: a visit starts with no revival in progress, the stored maximum or
 // the truncated scene value, and money displays that follow the stored balance.
+#include "game/player/hero_health.h"
 #include "concern_fixture.h"
 #include "game/foundation/enum_save_var.h"
 #include "game/foundation/save_playerpref.h"
-#include "game/player/hero_health.h"
 #include "game/player/player_shared.h"
 
 using namespace herotest;

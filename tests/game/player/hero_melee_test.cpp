@@ -1,9 +1,9 @@
 // The melee concern alone: the release forgets the target and the attack, and the knock-back
 // boost pushes only a hit character that is not limp.
+#include "game/player/hero_melee.h"
 #include "concern_fixture.h"
 #include "engine/physics/rigidbody.h"
 #include "game/characters/ragdoll_helper.h"
-#include "game/player/hero_melee.h"
 #include "game/player/player_shared.h"
 
 using namespace herotest;

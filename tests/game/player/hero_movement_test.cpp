@@ -1,10 +1,10 @@
 // The movement concern alone: flight over a bare body, and the run's undo over a bare camera.
+#include "game/player/hero_movement.h"
 #include "concern_fixture.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "game/player/hero_aiming.h"
 #include "game/player/hero_melee.h"
-#include "game/player/hero_movement.h"
 #include "game/player/player_shared.h"
 
 using namespace herotest;

@@ -1,8 +1,8 @@
 // The records concern alone: start-up loads each weapon's record and writes a missing one from
 // the scene's values.
+#include "game/player/hero_records.h"
 #include "concern_fixture.h"
 #include "game/foundation/records.h"
-#include "game/player/hero_records.h"
 
 using namespace herotest;
 using engine::GameObject;

@@ -1,8 +1,8 @@
 // The store concern alone: start-up shows what the settings store says is owned and priced.
+#include "game/player/hero_store.h"
 #include "concern_fixture.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/foundation/save_playerpref.h"
-#include "game/player/hero_store.h"
 
 using namespace herotest;
 using engine::GameObject;
@@ -27,8 +27,9 @@ TEST_F(StoreConcernTest, StartUpShowsStoredPricesOwnedOutfitsWornOutfitAndCombos
         return b;
     };
     s.clothes_texture = {"outfit_classic", "outfit_shadow"};
-    s.clothes_system = {{"outfit_shadow", 20000, button("buy_shadow", true), button("eq_shadow", false)},
-                        {"outfit_emerald", 35000, button("buy_emerald", true), button("eq_emerald", false)}};
+    s.clothes_system = {
+        {"outfit_shadow", 20000, button("buy_shadow", true), button("eq_shadow", false)},
+        {"outfit_emerald", 35000, button("buy_emerald", true), button("eq_emerald", false)}};
     s.Player_render = make<engine::MeshRenderer>("body");
     s.buy_combo2_btn = button("buy2", true);
     s.Equipped_combo2_btn = button("eq2", false);
