@@ -92,6 +92,7 @@ struct TypeInfo {
     std::string name;
     const TypeInfo* base = nullptr;
     std::function<std::unique_ptr<Component>(const Component&)> clone;
+    std::size_t size = 0;  // sizeof the component type (checks that look through its bytes)
     std::vector<FieldInfo> fields;
     std::unordered_map<std::string, MethodInfo> methods;
     std::unordered_map<std::string, RoutineInfo> routines;
@@ -340,6 +341,7 @@ private:
             ::engine::TypeInfo i;                                                         \
             i.name = #Type;                                                               \
             i.base = &base_type::static_type();                                           \
+            i.size = sizeof(Type);                                                        \
             i.clone = [](const ::engine::Component& c) -> std::unique_ptr<::engine::Component> { \
                 return std::make_unique<Type>(static_cast<const Type&>(c));               \
             };                                                                            \

@@ -9,8 +9,6 @@
 //
 // Returns one line per fault; empty when the copy is sound. The copy is deactivated and
 // destroyed before it returns, so none of its start-ups run.
-#include <malloc.h>
-
 #include <cstring>
 #include <map>
 #include <set>
@@ -110,8 +108,8 @@ inline std::vector<std::string> template_copy_faults(const engine::GameObject& o
                                      ", expected " + name_of(expected));
             }
             // A handle the registration does not list keeps naming the original's tree.
-            const std::size_t bytes = malloc_usable_size(b);
-            const auto* raw = reinterpret_cast<const unsigned char*>(b);
+            const std::size_t bytes = b->type().size;
+            const auto* raw = static_cast<const unsigned char*>(dynamic_cast<const void*>(b));
             for (std::size_t off = 0; off + sizeof(engine::ObjectId) <= bytes;
                  off += alignof(engine::ObjectId)) {
                 engine::ObjectId id;
