@@ -385,6 +385,16 @@ TEST(FirstScene, AfterARunAndTheActionStickTheViewComesBackToRestAndStaysOutOfTh
     EXPECT_EQ(view->field_of_view, rest);
     c->firearms.gun_name_selected.clear();
 
+    // Unarmed, the stick fires the laser; afterwards a run widens the view all the way to 72.
+    s.in->play({action_stick(0), at(1.0)});
+    s.frames(60);
+    EXPECT_LT(frames_until(s, [&] { return !c->aiming.action_joystick_pressed; }, 300), 300);
+    s.in->play({at(0, bit("Run"))});
+    s.frames(150);
+    EXPECT_EQ(view->field_of_view, static_cast<float>(c->movement.zoom));
+    s.in->play({at(0)});
+    EXPECT_LT(frames_until(s, [&] { return !c->movement.camer_zoom_back_optimized; }, 300), 300);
+
     // Flying with "Run" toward an aim point high above: the hero pitches up toward it.
     engine::input::ScriptEntry tilt = at(0, 0, 0, 0, {"flyon_btn"});
     tilt.state.axes[3] = 1.0f;  // "Mouse Y": look up
