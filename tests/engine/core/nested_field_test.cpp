@@ -63,6 +63,13 @@ TEST(NestedField, RegistersFlatNamesWithTheirKindsAndShowsThePartsValues) {
     EXPECT_EQ(field_named(*t, "pivot")->show(*h), "none");
     h->aim.pivot = GameObject::create("pivot");
     EXPECT_EQ(field_named(*t, "pivot")->show(*h), "ref");
+
+    // Scripts read and write the part's value under the flat name.
+    const engine::FieldInfo* fov = field_named(*t, "fov");
+    ASSERT_TRUE(fov->get && fov->set);
+    EXPECT_EQ(std::get<float>(fov->get(h)), 52.5f);
+    EXPECT_TRUE(fov->set(h, engine::FieldValue{40.0f}));
+    EXPECT_EQ(h->aim.fov, 40.0f);
 }
 
 // A copy points a nested reference at the copy's own part where the template's pointed inside
