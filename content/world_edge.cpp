@@ -76,7 +76,7 @@ void World_edge::bring_hero_home() {
     GameObject* h = hero.get();
     Player_Tps_Controller* c = Player_Tps_Controller::tps_controller.get();
     if (!h || !c) return;
-    h->transform().set_position(c->player_default_home_pos);
+    h->transform().set_position(c->health.player_default_home_pos);
     if (auto* body = h->get_component<engine::Rigidbody>()) body->set_velocity(Vec3::zero());
     ++heroes_brought_home;
     engine::log::info("the hero fell out of the world and was brought back home");

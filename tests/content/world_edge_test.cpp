@@ -81,7 +81,7 @@ TEST(WorldEdge, TheWallLineHoldsTheHeroInsideAndTheNetBringsHimHome) {
     for (float depth : {-40.0f, -4.5e9f, std::numeric_limits<float>::quiet_NaN()}) {
         hero->transform().set_position({0, depth, 0});
         s.frames(1);
-        const Vec3 home = s.controller()->player_default_home_pos;
+        const Vec3 home = s.controller()->health.player_default_home_pos;
         EXPECT_LT((hero->transform().position() - home).magnitude(), 0.5f) << depth;
         EXPECT_LT(hero->get_component<engine::Rigidbody>()->velocity().magnitude(), 5.0f);
     }
