@@ -101,10 +101,15 @@ TEST_F(ServiceOverlayTest, NativeAdIsLaidOutAtItsAnchorAsNativeAdsLook) {
             EXPECT_NEAR(L.panel.w, 360 * s, 1e-2f);
             EXPECT_NEAR(L.panel.h, 300 * s, 1e-2f);
             EXPECT_TRUE(inside(L.panel, {0, 0, static_cast<float>(w), static_cast<float>(h)}));
-            if (a == NativeAnchor::CenterLeft || a == NativeAnchor::TopLeft) EXPECT_NEAR(L.panel.x, 0, 1e-3f);
-            if (a == NativeAnchor::CenterRight || a == NativeAnchor::BottomRight)
+            if (a == NativeAnchor::CenterLeft || a == NativeAnchor::TopLeft) {
+                EXPECT_NEAR(L.panel.x, 0, 1e-3f);
+            }
+            if (a == NativeAnchor::CenterRight || a == NativeAnchor::BottomRight) {
                 EXPECT_NEAR(L.panel.x + L.panel.w, w, 1e-2f);
-            if (a == NativeAnchor::CenterLeft) EXPECT_NEAR(L.panel.y + L.panel.h * 0.5f, h * 0.5f, 1e-2f);
+            }
+            if (a == NativeAnchor::CenterLeft) {
+                EXPECT_NEAR(L.panel.y + L.panel.h * 0.5f, h * 0.5f, 1e-2f);
+            }
             for (const OverlayRect* r : {&L.ad_mark, &L.headline, &L.advertiser, &L.image, &L.call_to_action}) {
                 EXPECT_TRUE(inside(*r, L.panel));
                 EXPECT_GT(r->w, 0.0f);

@@ -60,7 +60,9 @@ TEST_F(AimingTest, ZoomDefaultEndsOnceViewAndPivotAreBack) {
         EXPECT_EQ(!a.action_joystick_pressed, r.clears);
         EXPECT_EQ(cam->field_of_view, 65.0f);
         EXPECT_EQ(pivot->transform().local_position(), a.first_pos);
-        if (r.clears) EXPECT_LT(waited, 180);
+        if (r.clears) {
+            EXPECT_LT(waited, 180);
+        }
     }
 }
 
