@@ -31,15 +31,15 @@ using engine::Vec3;
 
 // What each kind is in the game: tag, brain kind, price, health and its guns.
 struct KindTuning {
-    const char* tag;
-    AI_Types ai;
-    int price;             // money dropped when killed
-    int health;
-    float distance_to_shoot;
-    bool pistol, rifle;    // guns carried in hand
-    int pistol_clip, rifle_clip, reloads;
-    int pistol_damage, rifle_damage;
-    bool handler_marker;   // carries the empty EnemyHandlerScript
+    const char* tag = "";
+    AI_Types ai = AI_Types::Civilian_AI;
+    int price = 0;                 // money dropped when killed
+    int health = 0;
+    float distance_to_shoot = 0;
+    bool pistol = false, rifle = false;  // guns carried in hand
+    int pistol_clip = 0, rifle_clip = 0, reloads = 0;
+    int pistol_damage = 0, rifle_damage = 0;
+    bool handler_marker = false;   // carries the empty EnemyHandlerScript
 };
 
 KindTuning tuning(CharacterKind kind) {

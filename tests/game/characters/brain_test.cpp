@@ -170,7 +170,9 @@ TEST_F(CharacterTest, RestRadiiByBehaviour) {
             camera_at_distance(c, 50 + r.margin + off);
             frames(1);
             EXPECT_EQ(c.go->active_self(), off < 0);
-            if (off > 0) EXPECT_FALSE(c.brain->target) << "the target goes with the rest";
+            if (off > 0) {
+                EXPECT_FALSE(c.brain->target) << "the target goes with the rest";
+            }
             c.go->set_active(false);
         }
     }
