@@ -1,15 +1,36 @@
 // nimbus: the windowed player, the headless runner and the benchmark scenarios in one
-// executable. Everything lives in the engine's runtime; this only reads the command line.
+// executable. The runner lives in the engine; this registers the game with it (its content,
+// or the demo scene alone in a build without content) and reads the command line.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "app/demo_scene.h"
 #include "engine/runtime/runtime.h"
 #ifdef NIMBUS_WITH_CONTENT
 #include "content/register.h"
 #endif
 
+namespace {
+
+void register_game() {
+    demo::register_demo();
+#ifdef NIMBUS_WITH_CONTENT
+    content::register_scenes();
+    engine::runtime::set_game_info(content::game_info());
+#else
+    engine::runtime::set_game_info({.title = "Nimbus City",
+                                    .organisation = "Nimbus",
+                                    .app = "Nimbus City",
+                                    .default_scene = demo::kDemoScene,
+                                    .summary_keys = {"demo"}});
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    register_game();
     std::vector<std::string> args(argv + 1, argv + argc);
     engine::runtime::ParseResult parsed = engine::runtime::parse_options(args);
     if (!parsed.ok()) {
@@ -20,8 +41,5 @@ int main(int argc, char** argv) {
         std::fputs(engine::runtime::usage().c_str(), stdout);
         return 0;
     }
-#ifdef NIMBUS_WITH_CONTENT
-    content::register_scenes();
-#endif
     return engine::runtime::run(parsed.options);
 }

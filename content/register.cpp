@@ -60,4 +60,14 @@ void register_scenes() {
     install_character_inspector();
 }
 
+engine::runtime::GameInfo game_info() {
+    return {
+        .title = "Nimbus City",
+        .organisation = "Nimbus",
+        .app = "Nimbus City",
+        .default_scene = kFirstScene,
+        .summary_keys = {"hero", "wanted_level", "missions_passed", "active"},
+    };
+}
+
 }  // namespace content

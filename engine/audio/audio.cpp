@@ -38,6 +38,7 @@ struct Mixer {
     std::mutex mutex;
     std::vector<Voice> voices;
     float master = 1.0f;
+    bool paused = false;
     SDL_AudioDeviceID device = 0;
     int device_rate = AudioClip::kSampleRate;
 };
@@ -99,7 +100,7 @@ public:
             return;
         }
         m.device_rate = have.freq;
-        SDL_PauseAudioDevice(m.device, 0);
+        SDL_PauseAudioDevice(m.device, m.paused ? 1 : 0);
     }
     ~AudioSystem() override {
         Mixer& m = mixer();
@@ -129,7 +130,7 @@ public:
             }
             m.voices.erase(std::remove_if(m.voices.begin(), m.voices.end(), [](const Voice& v) { return !v.data; }), m.voices.end());
         }
-        if (!m.device) {
+        if (!m.device && !m.paused) {
             // No device: consume the frame's real time so voices end when they would have.
             int frames = static_cast<int>(std::lround(time::unscaled_delta_time() * m.device_rate));
             if (frames > 0) {
@@ -212,6 +213,14 @@ namespace audio {
 void install(Engine& engine, bool null_device) { engine.system<AudioSystem>(null_device); }
 
 bool has_device() { return mixer().device != 0; }
+
+void set_paused(bool paused) {
+    Mixer& m = mixer();
+    m.paused = paused;
+    if (m.device) SDL_PauseAudioDevice(m.device, paused ? 1 : 0);
+}
+
+bool paused() { return mixer().paused; }
 
 int active_voices() {
     std::lock_guard<std::mutex> lock(mixer().mutex);

@@ -70,6 +70,9 @@ bool has_device();
 int active_voices();
 // Master volume, 0 to 1.
 void set_master_volume(float v);
+// Holds the device and every voice where it is (the app in the background); false resumes.
+void set_paused(bool paused);
+bool paused();
 
 // Renders `frames` mono samples of the current mix (the device callback uses this; tests
 // can call it with a null device).

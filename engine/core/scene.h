@@ -68,6 +68,8 @@ using Builder = std::function<void(Scene&)>;
 // Process-wide registry of scene builders.
 void register_scene(const std::string& name, Builder builder);
 bool has_scene(const std::string& name);
+// Every registered name, sorted.
+std::vector<std::string> names();
 // Replaces the active scene at the end of this frame.
 void load(const std::string& name);
 // Builds the scene over the coming frame(s); activation waits for allow_scene_activation.

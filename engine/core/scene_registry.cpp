@@ -28,6 +28,11 @@ std::vector<GameObject*> Scene::root_objects() const {
 namespace scenes {
 void register_scene(const std::string& name, Builder b) { builders()[name] = std::move(b); }
 bool has_scene(const std::string& name) { return builders().count(name) != 0; }
+std::vector<std::string> names() {
+    std::vector<std::string> out;
+    for (const auto& [name, builder] : builders()) out.push_back(name);
+    return out;
+}
 void load(const std::string& name) { Engine::current().request_scene(name, nullptr, false); }
 std::shared_ptr<AsyncOperation> load_async(const std::string& name) {
     auto op = std::make_shared<AsyncOperation>();

@@ -3,22 +3,27 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
+
+#include "engine/runtime/runtime.h"
 
 namespace engine::runtime {
 
 std::string usage() {
-    return R"(Usage: nimbus [options]
-
-Runs Nimbus City in a window, or without one (--headless) for scripted runs and reports.
-
-  --headless            no window, null renderer and audio, fixed 1/60 s frames
-  --scene NAME          scene to start in (default: "first" when present, else "demo")
-  --seconds S           stop after S seconds of run time (headless default: 10)
+    const GameInfo& g = game_info();
+    const std::string scene_default =
+        g.default_scene.empty() ? "required" : "default: \"" + g.default_scene + "\"";
+    std::string text = "Usage: nimbus [options]\n\nRuns " + (g.title.empty() ? std::string("the game") : g.title) +
+                       " in a window, or without one (--headless) for scripted runs and reports.\n\n";
+    text += "  --headless            no window, null renderer and audio, fixed 1/60 s frames\n";
+    text += "  --scene NAME          scene to start in (" + scene_default + ")\n";
+    text += R"(  --seconds S           stop after S seconds of run time (headless default: 10)
   --frames N            stop after N frames
   --input FILE          scripted input timeline (JSON), played from the first frame
   --report FILE         write a run report (JSON) when the run ends
   --report-every S      add a state snapshot every S seconds to the report's "timeline"
-  --data-dir DIR        folder for settings and records (default: the user's app folder)
+  --data-dir DIR        folder for settings and records (default: the user's app folder;
+                        a fresh temporary one, removed afterwards, for --bench)
   --seed N              seed of the shared random generator (default: 0)
   --quality Q           graphics quality level 0 to 3
   --screenshot FILE     save the frame shown at --at SECONDS as PNG (windowed only)
@@ -30,8 +35,10 @@ Runs Nimbus City in a window, or without one (--headless) for scripted runs and 
   --ads SETTINGS        settings for the local ad backend, e.g. fill=1,latency=0.5,length=5
   --help                show this text
 
-Exit status: 0 done, 1 the run failed, 2 a bad option or input file.
+Exit status: 0 done, 1 the run failed (no display, data folder in use, report or screenshot
+not written), 2 a bad option or input file, 130 / 143 ended by SIGINT / SIGTERM.
 )";
+    return text;
 }
 
 namespace {
@@ -41,6 +48,13 @@ bool parse_double(const std::string& s, double& out) {
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
     return end && *end == '\0' && std::isfinite(out);
+}
+
+// Short and exact enough for messages: 10, 0.5, 1e+07.
+std::string number_text(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
 }
 
 bool parse_long(const std::string& s, long& out) {
@@ -74,18 +88,27 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             return r.ok();
         };
         auto take = [&](const char* what) -> bool {
-            if (inline_value) return true;
-            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
-                r.error = name + " needs " + what;
+            if (!inline_value) {
+                if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
+                    r.error = name + " needs " + what;
+                    return false;
+                }
+                value = args[++i];
+            }
+            if (value.empty()) {
+                r.error = name + " needs " + what + ", not an empty value";
                 return false;
             }
-            value = args[++i];
             return true;
         };
-        auto number = [&](double& out, const char* what, bool positive) {
+        // A number of seconds a run can reach: from `low` (0, or one frame's worth) up.
+        auto seconds = [&](double& out, const char* what, double low) {
             if (!take(what)) return;
-            if (!parse_double(value, out) || out < 0 || (positive && out == 0))
+            if (!parse_double(value, out) || out < 0 || (low > 0 && out == 0))
                 r.error = name + ": '" + value + "' is not " + what;
+            else if (out < low || out > kMaxRunSeconds)
+                r.error = name + ": '" + value + "' is out of range (" + number_text(low) + " to " +
+                          number_text(kMaxRunSeconds) + " seconds)";
         };
 
         if (name == "--help" || name == "-h") {
@@ -100,18 +123,20 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             if (take("a scene name") && value.empty()) r.error = "--scene needs a scene name";
             o.scene = value;
         } else if (name == "--seconds") {
-            number(o.seconds, "a positive number of seconds", true);
+            seconds(o.seconds, "a positive number of seconds", kMinRunSeconds);
             seconds_given = true;
         } else if (name == "--frames") {
             if (take("a number of frames") && (!parse_long(value, o.frames) || o.frames <= 0))
                 r.error = "--frames: '" + value + "' is not a positive whole number";
+            else if (r.ok() && o.frames > kMaxRunFrames)
+                r.error = "--frames: '" + value + "' is out of range (1 to " + std::to_string(kMaxRunFrames) + ")";
             frames_given = true;
         } else if (name == "--input") {
             if (take("a file name")) o.input_file = value;
         } else if (name == "--report") {
             if (take("a file name")) o.report_file = value;
         } else if (name == "--report-every") {
-            number(o.report_every, "a positive number of seconds", true);
+            seconds(o.report_every, "a positive number of seconds", kMinRunSeconds);
         } else if (name == "--data-dir") {
             if (take("a folder")) o.data_dir = value;
         } else if (name == "--seed") {
@@ -129,7 +154,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         } else if (name == "--screenshot") {
             if (take("a file name")) o.screenshot_file = value;
         } else if (name == "--at") {
-            number(o.screenshot_at, "a number of seconds", false);
+            seconds(o.screenshot_at, "a number of seconds", 0);
             at_given = true;
         } else if (name == "--bench") {
             if (take("a scenario name")) o.bench = value;
@@ -161,6 +186,13 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         r.error = "--report-every needs --report FILE";
     else if (!o.bench.empty() && !o.scene.empty())
         r.error = "--bench picks its own scene; drop --scene";
+    else if (at_given && seconds_given && o.screenshot_at > o.seconds)
+        r.error = "--at " + number_text(o.screenshot_at) + " is after the run's end (--seconds " +
+                  number_text(o.seconds) + ")";
+    else if (at_given && frames_given && o.screenshot_at > static_cast<double>(o.frames) / 60.0)
+        r.error = "--at " + number_text(o.screenshot_at) + " is after the run's end (--frames " +
+                  std::to_string(o.frames) + " is about " + number_text(static_cast<double>(o.frames) / 60.0) +
+                  " seconds at 60 frames a second)";
     return r;
 }
 

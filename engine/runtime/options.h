@@ -5,6 +5,12 @@
 
 namespace engine::runtime {
 
+// What a run can reach: at least one frame, at most about four months of run time (values
+// beyond would overflow the frame count or round to no frame at all, so they are refused).
+inline constexpr double kMinRunSeconds = 0.01;
+inline constexpr double kMaxRunSeconds = 1e7;
+inline constexpr long kMaxRunFrames = 600'000'000;  // kMaxRunSeconds at 60 frames a second
+
 struct Options {
     bool help = false;
     bool headless = false;
@@ -33,8 +39,11 @@ struct ParseResult {
     bool ok() const { return error.empty(); }
 };
 
-// `args` excludes the program name. Options take their value as the next word or after '='.
+// `args` excludes the program name. Options take their value as the next word or after '=';
+// an empty value is refused. Checks that need the file system (folders of output files, the
+// data folder) happen when the run starts, still before its first frame.
 ParseResult parse_options(const std::vector<std::string>& args);
+// The help text, with the game's title and start scene as the app registered them.
 std::string usage();
 
 }  // namespace engine::runtime

@@ -12,14 +12,6 @@
 
 namespace engine::runtime {
 
-double percentile(std::vector<double> s, double p) {
-    if (s.empty()) return 0;
-    std::sort(s.begin(), s.end());
-    const double rank = std::ceil(p / 100.0 * static_cast<double>(s.size()));
-    const std::size_t i = rank < 1 ? 0 : static_cast<std::size_t>(rank) - 1;
-    return s[std::min(i, s.size() - 1)];
-}
-
 double peak_rss_mb() {
     rusage u{};
     if (getrusage(RUSAGE_SELF, &u) != 0) return 0;
@@ -27,11 +19,23 @@ double peak_rss_mb() {
 }
 
 void RunRecorder::add_frame(double frame_ms, const FrameStats& ph) {
-    frame_ms_.push_back(frame_ms);
-    physics_.push_back(ph.physics_ms);
-    animation_.push_back(ph.animation_ms);
-    logic_.push_back(ph.logic_ms);
-    render_.push_back(ph.render_ms);
+    if (frames_++ == 0) {
+        // The first frame is part of the load.
+        first_frame_ms_ = frame_ms;
+        first_phases_ = ph;
+        return;
+    }
+    phases_.frame.add(frame_ms);
+    phases_.physics.add(ph.physics_ms);
+    phases_.animation.add(ph.animation_ms);
+    phases_.logic.add(ph.logic_ms);
+    phases_.render.add(ph.render_ms);
+}
+
+std::size_t RunRecorder::memory_bytes() const {
+    const Phases& p = phases_;
+    return sizeof(*this) + p.frame.memory_bytes() + p.physics.memory_bytes() + p.animation.memory_bytes() +
+           p.logic.memory_bytes() + p.render.memory_bytes();
 }
 
 void RunRecorder::add_snapshot(double t, std::uint64_t frame, nlohmann::json state) {
@@ -42,35 +46,36 @@ nlohmann::json RunRecorder::to_json() const {
     using nlohmann::json;
     // Rounded to microseconds: the report is for people and scripts, not bit patterns.
     auto r3 = [](double v) { return std::round(v * 1000.0) / 1000.0; };
-    auto phase = [&](const std::vector<double>& v) {
-        return json{{"p50", r3(percentile(v, 50))}, {"p99", r3(percentile(v, 99))}};
+    const bool one = frames_ == 1;
+    auto pct = [&](const TimeHistogram& h, double first, double p) { return r3(one ? first : h.percentile(p)); };
+    auto phase = [&](const TimeHistogram& h, double first) {
+        return json{{"p50", pct(h, first, 50)}, {"p99", pct(h, first, 99)}};
     };
-    // The first frame is part of the load.
-    auto tail = [](const std::vector<double>& v) {
-        return v.size() > 1 ? std::vector<double>(v.begin() + 1, v.end()) : v;
-    };
-    const auto f = tail(frame_ms_);
+    const Phases& ph = phases_;
     json run = {
-        {"frames", frame_ms_.size()},
+        {"frames", frames_},
         {"simulated_seconds", r3(simulated_seconds)},
         {"game_seconds", r3(time::game_time())},
         {"wall_seconds", r3(wall_seconds)},
         {"load_ms", r3(load_ms)},
         {"frame_ms",
-         {{"p50", r3(percentile(f, 50))},
-          {"p95", r3(percentile(f, 95))},
-          {"p99", r3(percentile(f, 99))},
-          {"max", r3(f.empty() ? 0.0 : *std::max_element(f.begin(), f.end()))}}},
+         {{"p50", pct(ph.frame, first_frame_ms_, 50)},
+          {"p95", pct(ph.frame, first_frame_ms_, 95)},
+          {"p99", pct(ph.frame, first_frame_ms_, 99)},
+          {"max", r3(one ? first_frame_ms_ : ph.frame.max())}}},
         {"phase_ms",
-         {{"physics", phase(tail(physics_))},
-          {"animation", phase(tail(animation_))},
-          {"logic", phase(tail(logic_))},
-          {"render", phase(tail(render_))}}},
+         {{"physics", phase(ph.physics, first_phases_.physics_ms)},
+          {"animation", phase(ph.animation, first_phases_.animation_ms)},
+          {"logic", phase(ph.logic, first_phases_.logic_ms)},
+          {"render", phase(ph.render, first_phases_.render_ms)}}},
         {"peak_rss_mb", r3(peak_rss_mb())},
         {"seed", seed},
         {"scene", scene},
         {"mode", mode},
+        {"data_folder", data_folder},
+        {"interrupted", !signal.empty()},
     };
+    if (!signal.empty()) run["signal"] = signal;
     if (!bench.empty()) run["bench"] = bench;
     json lines = json::array();
     for (const log::Line& l : log::lines()) lines.push_back(l.warning ? "warning: " + l.text : l.text);

@@ -4,18 +4,22 @@
 //   run:      frames, simulated_seconds (run time), game_seconds (scaled), wall_seconds,
 //             load_ms (scene load start to the end of its first frame),
 //             frame_ms {p50, p95, p99, max}, phase_ms {physics, animation, logic, render}
-//             each {p50, p99}, peak_rss_mb, seed, scene, mode ("headless" / "windowed"), and
-//             bench (the scenario name) for benchmark runs
+//             each {p50, p99}, peak_rss_mb, seed, scene, mode ("headless" / "windowed"),
+//             data_folder, interrupted (true when a signal ended the run, with "signal":
+//             "SIGINT" / "SIGTERM"), and bench (the scenario name) for benchmark runs
 //   log:      the debug log's lines, oldest first; warnings start with "warning: "
 //   state:    state_snapshot() at the end of the run
 //   timeline: with --report-every only: [{t, frame, state}, ...]
-// Percentiles are nearest-rank over every frame after the first (the first is in load_ms).
+// Percentiles are nearest-rank over every frame after the first (the first is in load_ms;
+// a run of one frame reports that frame), exact to 1 µs below 100 ms (see histogram.h).
+// The recorder's memory does not grow with the number of frames.
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/core/engine.h"
+#include "engine/runtime/histogram.h"
 
 namespace engine::runtime {
 
@@ -24,23 +28,30 @@ public:
     // frame_ms is the whole frame's work (events, engine frame, present), without pacing.
     void add_frame(double frame_ms, const FrameStats& phases);
     void add_snapshot(double run_seconds, std::uint64_t frame, nlohmann::json state);
-    std::size_t frames() const { return frame_ms_.size(); }
+    std::uint64_t frames() const { return frames_; }
+    // Bytes held for the frame timings (not the snapshots, which --report-every asks for).
+    std::size_t memory_bytes() const;
 
     double load_ms = 0;
     double simulated_seconds = 0;
     double wall_seconds = 0;
-    std::string scene, mode = "headless", bench;
+    std::string scene, mode = "headless", bench, data_folder;
     int seed = 0;
+    std::string signal;  // the signal that ended the run; empty when it ran to its end
 
     nlohmann::json to_json() const;
 
 private:
-    std::vector<double> frame_ms_, physics_, animation_, logic_, render_;
+    struct Phases {
+        TimeHistogram frame, physics, animation, logic, render;
+    };
+    std::uint64_t frames_ = 0;
+    double first_frame_ms_ = 0;
+    FrameStats first_phases_;
+    Phases phases_;
     nlohmann::json snapshots_ = nlohmann::json::array();
 };
 
-// Nearest-rank percentile (p in [0, 100]) of unsorted samples; 0 for none.
-double percentile(std::vector<double> samples, double p);
 // Peak resident memory of this process so far, in MiB.
 double peak_rss_mb();
 // Writes JSON to a file (pretty, 2 spaces); false and a message on failure.

@@ -1,13 +1,22 @@
 // The nimbus executable as scripts and people use it: help, exit statuses with their
-// messages, a report that is valid JSON, and a screenshot under a display (Xvfb in the suite).
+// messages, a report that is valid JSON, a screenshot under a display (Xvfb in the suite),
+// and what happens between processes: the data folder's lock, signals, benchmark folders.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -25,9 +34,10 @@ struct Result {
     std::string output;  // stdout and stderr together
 };
 
-Result nimbus(const std::string& args) {
+// `env` goes before the program (e.g. "env -u DISPLAY ").
+Result nimbus(const std::string& args, const std::string& env = {}) {
     Result r;
-    const std::string cmd = std::string("'") + NIMBUS_EXE + "' " + args + " 2>&1";
+    const std::string cmd = env + "'" + NIMBUS_EXE + "' " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char buf[4096];
@@ -42,6 +52,68 @@ struct Dir : testsupport::TempDir {
 };
 
 bool has_display() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
+
+std::string read_file(const std::string& path) {
+    std::ifstream f(path);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+nlohmann::json read_json(const std::string& path) {
+    std::ifstream f(path);
+    return nlohmann::json::parse(f, nullptr, false);
+}
+
+// A nimbus running beside the test, its output (stdout and stderr) going to a file.
+struct Spawned {
+    pid_t pid = -1;
+    std::string output_file;
+
+    Spawned(const std::vector<std::string>& args, const std::string& output) : output_file(output) {
+        std::vector<char*> argv{const_cast<char*>(NIMBUS_EXE)};
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&fa, 1, 2);
+        if (posix_spawn(&pid, NIMBUS_EXE, &fa, nullptr, argv.data(), environ) != 0) pid = -1;
+        posix_spawn_file_actions_destroy(&fa);
+    }
+    ~Spawned() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+    // The exit status; -1 when it ended by a signal.
+    int wait() {
+        int st = 0;
+        waitpid(pid, &st, 0);
+        pid = -1;
+        return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    std::string output() const { return read_file(output_file); }
+};
+
+// Waits until some process holds the flock of `folder`'s lock file (as /proc/locks lists it),
+// without taking it: that process is past its start-up checks and its signal handlers are in.
+bool wait_for_lock(const fs::path& folder) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < give_up) {
+        struct stat st {};
+        if (::stat((folder / ".lock").c_str(), &st) == 0) {
+            std::ifstream locks("/proc/locks");
+            std::string line;
+            const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+            while (std::getline(locks, line))
+                if (line.find("FLOCK") != std::string::npos && line.find(inode) != std::string::npos) return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -64,6 +136,58 @@ TEST(NimbusCli, BadOptionExitsTwoWithTheFaultAndTheUsage) {
     EXPECT_EQ(ads.status, 2);
     EXPECT_NE(ads.output.find("--ads"), std::string::npos) << ads.output;
 }
+
+// Everything the run could only find out late is refused before its first frame: status 2, a
+// message, no summary of a run and no report.
+struct RefusedCase {
+    std::string args;  // "{dir}" is a fresh folder, "{input}" a timeline file in it
+    std::string message;
+};
+
+class RefusedBeforeTheFirstFrame : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedBeforeTheFirstFrame, ExitsTwoWithTheFault) {
+    Dir d;
+    const std::string input = d.file("t.json", R"({"timeline": [{"at": 0}]})");
+    auto fill = [&](std::string text) {
+        for (auto [key, value] : {std::pair<std::string, std::string>{"{dir}", d.path.string()}, {"{input}", input}})
+            for (auto at = text.find(key); at != std::string::npos; at = text.find(key))
+                text.replace(at, key.size(), value);
+        return text;
+    };
+    Result r = nimbus(fill(GetParam().args));
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.output.find(fill(GetParam().message)), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("frames,"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(d.path / "r.json"));
+    EXPECT_EQ(read_file(input), R"({"timeline": [{"at": 0}]})");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, RefusedBeforeTheFirstFrame,
+    ::testing::Values(
+        RefusedCase{"--headless --seconds 1e18", "--seconds: '1e18' is out of range"},
+        RefusedCase{"--headless --seconds 1e300", "--seconds: '1e300' is out of range"},
+        RefusedCase{"--headless --seconds 1e-300", "--seconds: '1e-300' is out of range"},
+        RefusedCase{"--scene demo --seconds 2 --screenshot '{dir}/s.png' --at 3",
+                    "--at 3 is after the run's end (--seconds 2)"},
+        RefusedCase{"--headless --frames 5 --report '{dir}/missing/r.json' --data-dir '{dir}'",
+                    "--report: the folder '{dir}/missing' does not exist"},
+        RefusedCase{"--headless --frames 5 --report '{input}/r.json' --data-dir '{dir}'",
+                    "--report: '{input}' is not a folder"},
+        RefusedCase{"--headless --frames 5 --report /proc/r.json --data-dir '{dir}'",
+                    "--report: cannot write '/proc/r.json'"},
+        RefusedCase{"--headless --frames 5 --report '{dir}' --data-dir '{dir}'", "--report: '{dir}' is a folder"},
+        RefusedCase{"--scene demo --seconds 2 --screenshot '{dir}/missing/s.png' --at 1 --data-dir '{dir}'",
+                    "--screenshot: the folder '{dir}/missing' does not exist"},
+        RefusedCase{"--headless --frames 5 --input '{input}' --report '{input}' --data-dir '{dir}'",
+                    "--report '{input}' names the input file"},
+        RefusedCase{"--headless --frames 5 --data-dir ''", "--data-dir needs a folder, not an empty value"},
+        RefusedCase{"--headless --frames 5 --data-dir=", "--data-dir needs a folder, not an empty value"},
+        RefusedCase{"--headless --frames 5 --input=", "--input needs a file name, not an empty value"},
+        RefusedCase{"--headless --frames 5 --report=", "--report needs a file name, not an empty value"},
+        RefusedCase{"--headless --frames 5 --data-dir '{input}'", "--data-dir: '{input}' is not a folder"},
+        RefusedCase{"--headless --scene nowhere --data-dir '{dir}'", "no scene named \"nowhere\" (known: demo, first)"}));
 
 TEST(NimbusCli, MalformedTimelineExitsTwoNamingEntryAndField) {
     Dir d;
@@ -174,4 +298,76 @@ TEST(NimbusCli, ScreenshotUnderADisplayIsTheFrameShown) {
     EXPECT_GT(light, 20);
     stbi_image_free(px);
     EXPECT_NE(r.output.find("demo: button clicked (1)"), std::string::npos);
+}
+
+// A windowed run with no display says so and points at --headless, instead of drawing into a
+// surface nobody sees (for ever, without --seconds).
+TEST(NimbusCli, WindowWithoutADisplayExitsOne) {
+    Dir d;
+    Result r = nimbus("--scene demo --frames 5 --data-dir '" + d.path.string() + "'",
+                      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ");
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("no display"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("use --headless"), std::string::npos) << r.output;
+}
+
+// One data folder, one game: a second instance names the folder and exits 1; the first runs
+// on untouched. Without --report the first keeps no frame times.
+TEST(NimbusCli, SecondInstanceOnOneDataFolderExitsOne) {
+    Dir d;
+    const fs::path data = d.path / "data";
+    Spawned first({"--headless", "--scene", "demo", "--seconds", "1e6", "--data-dir", data.string()}, d.file("first.txt"));
+    ASSERT_TRUE(wait_for_lock(data)) << first.output();
+    Result second = nimbus("--headless --scene demo --frames 5 --data-dir '" + data.string() + "'");
+    EXPECT_EQ(second.status, 1) << second.output;
+    EXPECT_NE(second.output.find("the data folder " + fs::weakly_canonical(data).string() + " is in use"),
+              std::string::npos)
+        << second.output;
+    ::kill(first.pid, SIGTERM);
+    EXPECT_EQ(first.wait(), 143) << first.output();
+    EXPECT_NE(first.output().find("frame times are kept only for --report"), std::string::npos) << first.output();
+    EXPECT_EQ(first.output().find("frame p50"), std::string::npos) << first.output();
+    // Free again once the first has gone.
+    EXPECT_EQ(nimbus("--headless --scene demo --frames 5 --data-dir '" + data.string() + "'").status, 0);
+}
+
+// SIGINT and SIGTERM end the run at a frame boundary: the report is written, marked as
+// interrupted, and the status is the conventional one.
+TEST(NimbusCli, SignalsEndTheRunWithItsReport) {
+    for (auto [sig, status, name] : {std::tuple{SIGINT, 130, "SIGINT"}, std::tuple{SIGTERM, 143, "SIGTERM"}}) {
+        Dir d;
+        const fs::path data = d.path / "data";
+        const std::string report = d.file("r.json");
+        Spawned run({"--headless", "--scene", "demo", "--seconds", "1e6", "--report", report, "--data-dir", data.string()},
+                    d.file("out.txt"));
+        ASSERT_TRUE(wait_for_lock(data)) << run.output();
+        ::kill(run.pid, sig);
+        EXPECT_EQ(run.wait(), status) << name << ": " << run.output();
+        EXPECT_NE(run.output().find(std::string("interrupted by ") + name), std::string::npos) << run.output();
+        const nlohmann::json j = read_json(report);
+        ASSERT_FALSE(j.is_discarded()) << name;
+        EXPECT_EQ(j["run"]["interrupted"], true) << name;
+        EXPECT_EQ(j["run"]["signal"], name);
+        EXPECT_TRUE(j["state"].contains("demo")) << name;
+    }
+}
+
+// Benchmarks never use the player's folder: each runs on a fresh temporary one, removed after
+// it, so two in a row start from the same money.
+TEST(NimbusCli, BenchmarksKeepOffThePlayersDataFolder) {
+    Dir d;
+    const fs::path home = d.path / "home";
+    fs::create_directories(home);
+    const std::string env = "env HOME='" + home.string() + "' XDG_DATA_HOME='" + (home / "data").string() + "' ";
+    nlohmann::json runs[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string report = d.file("bench" + std::to_string(i) + ".json");
+        Result r = nimbus("--bench first_run_fly --frames 3 --report '" + report + "'", env);
+        ASSERT_EQ(r.status, 0) << r.output;
+        runs[i] = read_json(report);
+        const std::string folder = runs[i]["run"]["data_folder"];
+        EXPECT_FALSE(fs::exists(folder)) << folder;
+    }
+    EXPECT_EQ(runs[0]["state"]["hero"]["money"], runs[1]["state"]["hero"]["money"]);
+    EXPECT_FALSE(fs::exists(home / "data")) << "the platform data folder was made";
 }

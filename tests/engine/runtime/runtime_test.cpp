@@ -1,14 +1,19 @@
 // The runtime: command line, timeline files, run reports, the headless runner end to end,
-// benchmark scenarios and app lifecycle observers.
+// benchmark scenarios, the data folder's lock and app lifecycle observers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/core/log.h"
+#include "engine/math/random.h"
+#include "engine/runtime/folder_lock.h"
+#include "engine/runtime/histogram.h"
 #include "engine/runtime/report.h"
 #include "engine/runtime/runtime.h"
 #include "engine/runtime/timeline.h"
+#include "probe_scene.h"
 #include "support/temp_dir.h"
 
 using namespace engine;
@@ -55,7 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{}, ""}, OptionCase{{"--headless", "--seconds", "2.5", "--seed", "-7"}, ""},
         OptionCase{{"--window=800x600", "--gles", "--fullscreen", "--quality", "0"}, ""},
         OptionCase{{"--screenshot", "a.png", "--at", "0"}, ""},
-        OptionCase{{"--bench", "demo_idle", "--seconds", "1"}, ""},
+        OptionCase{{"--bench", "probe_input", "--seconds", "1"}, ""},
+        OptionCase{{"--seconds", "0.01"}, ""}, OptionCase{{"--seconds", "1e7"}, ""},
+        OptionCase{{"--screenshot", "a.png", "--at", "2", "--seconds", "2"}, ""},
         OptionCase{{"--ads", "fill=0.5,fail=0.1"}, ""},
         OptionCase{{"--bogus"}, "unknown option '--bogus'"},
         OptionCase{{"stray"}, "unexpected argument 'stray'"},
@@ -73,7 +80,25 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{{"--at", "2"}, "--at needs --screenshot"},
         OptionCase{{"--headless", "--screenshot", "a.png", "--at", "1"}, "needs a window"},
         OptionCase{{"--report-every", "1"}, "--report-every needs --report"},
-        OptionCase{{"--bench", "demo_idle", "--scene", "demo"}, "--bench picks its own scene"}));
+        OptionCase{{"--bench", "probe_input", "--scene", "probe"}, "--bench picks its own scene"},
+        // What no run can reach: refused, not run as 0 frames.
+        OptionCase{{"--seconds", "1e18"}, "--seconds: '1e18' is out of range (0.01 to 1e+07 seconds)"},
+        OptionCase{{"--seconds", "1e300"}, "--seconds: '1e300' is out of range"},
+        OptionCase{{"--seconds", "1e-300"}, "--seconds: '1e-300' is out of range"},
+        OptionCase{{"--seconds", "inf"}, "--seconds: 'inf' is not"},
+        OptionCase{{"--frames", "9223372036854775807"}, "--frames: '9223372036854775807' is out of range"},
+        OptionCase{{"--report", "r.json", "--report-every", "1e-300"}, "--report-every: '1e-300' is out of range"},
+        OptionCase{{"--screenshot", "a.png", "--at", "1e300"}, "--at: '1e300' is out of range"},
+        // Empty values are faults, not "use the default".
+        OptionCase{{"--input="}, "--input needs a file name, not an empty value"},
+        OptionCase{{"--report="}, "--report needs a file name, not an empty value"},
+        OptionCase{{"--data-dir="}, "--data-dir needs a folder, not an empty value"},
+        OptionCase{{"--data-dir", ""}, "--data-dir needs a folder, not an empty value"},
+        OptionCase{{"--screenshot="}, "--screenshot needs a file name, not an empty value"},
+        // A screenshot the run would end before.
+        OptionCase{{"--screenshot", "a.png", "--at", "5", "--seconds", "2"},
+                   "--at 5 is after the run's end (--seconds 2)"},
+        OptionCase{{"--screenshot", "a.png", "--at", "5", "--frames", "60"}, "--at 5 is after the run's end (--frames 60"}));
 
 TEST(Options, ValuesLandInTheirFields) {
     ParseResult r = parse_options({"--headless", "--scene", "first", "--frames", "90", "--input=a.json",
@@ -188,35 +213,93 @@ TEST(Timeline, FileThatIsNotJsonSaysSo) {
 
 // --------------------------------------------------------------- reports
 
-TEST(Report, NearestRankPercentiles) {
-    std::vector<double> v;
-    for (int i = 100; i >= 1; --i) v.push_back(i);
-    EXPECT_EQ(percentile(v, 50), 50);
-    EXPECT_EQ(percentile(v, 95), 95);
-    EXPECT_EQ(percentile(v, 99), 99);
-    EXPECT_EQ(percentile(v, 100), 100);
-    EXPECT_EQ(percentile({}, 50), 0);
-    EXPECT_EQ(percentile({7}, 99), 7);
-    EXPECT_EQ(percentile({1, 2}, 50), 1);
+// The reference: nearest rank over the sorted samples.
+static double exact_percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    const double rank = std::ceil(p / 100.0 * static_cast<double>(v.size()));
+    return v[static_cast<std::size_t>(std::max(1.0, rank)) - 1];
 }
 
-// The whole observation port in one process: a scripted walk in the demo scene, with the
+TEST(Report, HistogramPercentilesAreExactToTheirBinWidth) {
+    TimeHistogram empty;
+    EXPECT_EQ(empty.percentile(50), 0);
+
+    // Times over the whole fine range and a few coarse ones, in no order.
+    engine::random::seed(11);
+    std::vector<double> v;
+    TimeHistogram h;
+    for (int i = 0; i < 20000; ++i) {
+        const double ms = i % 97 == 0 ? engine::random::range(100.0f, 3000.0f) : engine::random::range(0.0f, 40.0f);
+        v.push_back(ms);
+        h.add(ms);
+    }
+    EXPECT_EQ(h.count(), v.size());
+    EXPECT_EQ(h.max(), *std::max_element(v.begin(), v.end()));
+    for (double p : {0.0, 1.0, 50.0, 95.0, 99.0, 99.9, 100.0}) {
+        const double exact = exact_percentile(v, p);
+        const double width = exact < TimeHistogram::kFineLimitMs ? TimeHistogram::kFineWidthMs : TimeHistogram::kCoarseWidthMs;
+        EXPECT_GE(h.percentile(p), exact) << p;
+        EXPECT_LE(h.percentile(p), exact + width + 1e-9) << p;
+    }
+    EXPECT_EQ(h.percentile(100), h.max());
+
+    // On the edges: a whole number of microseconds is its own bin's start.
+    TimeHistogram edges;
+    for (double ms : {1.0, 2.0, 2.0, 3.0}) edges.add(ms);
+    EXPECT_DOUBLE_EQ(edges.percentile(50), 2.001);
+    EXPECT_DOUBLE_EQ(edges.percentile(100), 3.0);
+    // Beyond the last bound, the largest time seen.
+    TimeHistogram huge;
+    huge.add(5.0);
+    huge.add(1e7);
+    EXPECT_EQ(huge.percentile(100), 1e7);
+}
+
+// A ten-hour run costs the recorder what a six-minute one does.
+TEST(Report, RecorderMemoryDoesNotGrowWithTheRun) {
+    auto frame = [](long n) {
+        FrameStats s;
+        s.physics_ms = 0.5 + (n % 700) * 0.01;
+        s.animation_ms = 0.2 + (n % 300) * 0.003;
+        s.logic_ms = 0.1 + (n % 50) * 0.002;
+        s.render_ms = 1.0 + (n % 1000) * 0.004;
+        return s;
+    };
+    auto total = [](const FrameStats& s) { return s.physics_ms + s.animation_ms + s.logic_ms + s.render_ms; };
+    RunRecorder rec;
+    long n = 0;
+    // Six minutes go through every pattern of the times; ten hours repeat them.
+    for (; n < 21'000; ++n) rec.add_frame(total(frame(n)) + (n == 1 ? 90.0 : 0.0), frame(n));
+    const std::size_t short_run = rec.memory_bytes();
+    for (; n < 2'160'000; ++n) rec.add_frame(total(frame(n)), frame(n));  // 10 hours at 60 frames a second
+    EXPECT_EQ(rec.frames(), 2'160'000u);
+    EXPECT_EQ(rec.memory_bytes(), short_run);
+    EXPECT_LT(rec.memory_bytes(), 4u << 20);
+    const json run = rec.to_json().at("run");
+    EXPECT_EQ(run.at("frames"), 2'160'000);
+    EXPECT_NEAR(run["frame_ms"]["max"].get<double>(), 90 + total(frame(1)), 1e-3);
+    EXPECT_LE(run["frame_ms"]["p50"].get<double>(), run["frame_ms"]["p99"].get<double>());
+}
+
+// The whole observation port in one process: a scripted walk in the probe scene, with the
 // game's hook filling the state, snapshots every second, and the report checked field by field.
-TEST(HeadlessRun, ScriptedDemoRunWritesTheReport) {
+TEST(HeadlessRun, ScriptedProbeRunWritesTheReport) {
     TempDir d;
     log::set_echo(false);
     log::clear();
     const std::string timeline = d.file("walk.json", R"({"timeline": [
         {"at": 0, "axes": {"Vertical": 1}, "sticks": {"move": true}},
         {"at": 1, "axes": {"Vertical": 1}, "held": ["Run"], "sticks": {"move": true}},
-        {"at": 1.5, "pressed": ["Jump"], "click": "DemoButton"},
+        {"at": 1.5, "pressed": ["Jump"], "click": "ProbeButton"},
         {"at": 2}
     ]})");
     set_state_reporter([] {
         return json{{"hero", {{"health", 100}}}, {"time_scale", "from the game"}};
     });
+    probe::register_scene();
     Options o;
     o.headless = true;
+    o.scene = probe::kScene;
     o.seconds = 3;
     o.input_file = timeline;
     o.report_file = d.file("report.json");
@@ -231,8 +314,10 @@ TEST(HeadlessRun, ScriptedDemoRunWritesTheReport) {
     EXPECT_EQ(run.at("frames"), 180);
     EXPECT_DOUBLE_EQ(run.at("simulated_seconds").get<double>(), 3.0);
     EXPECT_EQ(run.at("seed"), 7);
-    EXPECT_EQ(run.at("scene"), "demo");
+    EXPECT_EQ(run.at("scene"), "probe");
     EXPECT_EQ(run.at("mode"), "headless");
+    EXPECT_EQ(run.at("interrupted"), false);
+    EXPECT_EQ(run.at("data_folder"), fs::weakly_canonical(o.data_dir).string());
     EXPECT_GT(run.at("load_ms").get<double>(), 0.0);
     EXPECT_GT(run.at("peak_rss_mb").get<double>(), 1.0);
     EXPECT_GE(run.at("wall_seconds").get<double>(), 0.0);
@@ -245,30 +330,30 @@ TEST(HeadlessRun, ScriptedDemoRunWritesTheReport) {
         EXPECT_LE(run["phase_ms"][phase].at("p50").get<double>(), run["phase_ms"][phase].at("p99").get<double>());
     }
 
-    // What the hero did: walked 1 s, ran 0.5 s (the entry at 1.5 s lets go of the stick),
-    // hopped once, and the button took one click.
-    const json& demo = r.at("state").at("demo");
-    EXPECT_EQ(demo.at("jumps"), 1);
-    EXPECT_EQ(demo.at("button_clicks"), 1);
-    EXPECT_NEAR(demo.at("distance_walked").get<double>(), 4.0 * 1 + 8.0 * 0.5, 0.2);
-    EXPECT_NEAR(demo.at("hero_position")[2].get<double>(), 8.0, 0.2);
+    // What the probe saw: forward for 1 s, running for 0.5 s (the entry at 1.5 s lets go of
+    // the stick), one jump press and one click.
+    const json& pr = r.at("state").at("probe");
+    EXPECT_EQ(pr.at("jumps"), 1);
+    EXPECT_EQ(pr.at("clicks"), 1);
+    EXPECT_NEAR(pr.at("distance").get<double>(), 1.0 * 1 + 2.0 * 0.5, 0.05);
     EXPECT_EQ(r["state"].at("hero").at("health"), 100);
     EXPECT_EQ(r["state"].at("time_scale"), "from the game");  // the hook's keys win
-    EXPECT_EQ(r["state"].at("scene"), "demo");
+    EXPECT_EQ(r["state"].at("scene"), "probe");
 
     bool clicked = false;
-    for (const json& line : r.at("log")) clicked |= line.get<std::string>() == "demo: button clicked (1)";
+    for (const json& line : r.at("log")) clicked |= line.get<std::string>() == "probe: clicked (1)";
     EXPECT_TRUE(clicked);
 
     ASSERT_EQ(r.at("timeline").size(), 3u);
     EXPECT_DOUBLE_EQ(r["timeline"][0].at("t").get<double>(), 1.0);
     EXPECT_EQ(r["timeline"][1].at("frame"), 120);
-    EXPECT_EQ(r["timeline"][2]["state"]["demo"]["jumps"], 1);
-    EXPECT_EQ(r["timeline"][0]["state"]["demo"]["jumps"], 0);
+    EXPECT_EQ(r["timeline"][2]["state"]["probe"]["jumps"], 1);
+    EXPECT_EQ(r["timeline"][0]["state"]["probe"]["jumps"], 0);
 }
 
 TEST(HeadlessRun, BadTimelineStopsBeforeTheFirstFrame) {
     TempDir d;
+    probe::register_scene();
     struct Case {
         const char* doc;
         const char* message;
@@ -276,12 +361,13 @@ TEST(HeadlessRun, BadTimelineStopsBeforeTheFirstFrame) {
         {R"({"timeline": [{"at": 0}, {"at": 1, "held": ["Sprint"]}]})",
          "timeline entry 2: field \"held\": unknown button \"Sprint\""},
         {R"({"timeline": [{"at": 0, "click": "NoSuchButton"}]})",
-         "timeline entry 1: field \"click\": no object named \"NoSuchButton\" in scene \"demo\""},
+         "timeline entry 1: field \"click\": no object named \"NoSuchButton\" in scene \"probe\""},
         {R"({"timeline": [)", "not valid JSON"},
     };
     for (const Case& c : cases) {
         Options o;
         o.headless = true;
+        o.scene = probe::kScene;
         o.input_file = d.file("t.json", c.doc);
         o.report_file = d.file("never.json");
         o.data_dir = d.path.string();
@@ -296,39 +382,73 @@ TEST(HeadlessRun, BadTimelineStopsBeforeTheFirstFrame) {
     o.scene = "no-such-scene";
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run(o), 2);
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("no scene named \"no-such-scene\""),
-              std::string::npos);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("no scene named \"no-such-scene\" (known: "), std::string::npos) << err;
+    EXPECT_NE(err.find("probe"), std::string::npos) << err;
 }
 
 TEST(HeadlessRun, SameSeedSameRun) {
     // The headless runner is reproducible: fixed frames and a seeded generator.
     TempDir d;
     log::set_echo(false);
-    auto once = [&](const std::string& name) {
+    probe::register_scene();
+    auto once = [&](const std::string& name, int seed) {
         Options o;
-        o.bench = "demo_input";
+        o.bench = "probe_input";
         o.seconds = 2;
-        o.seed = 3;
+        o.seed = seed;
         o.report_file = d.file(name);
         o.data_dir = d.path.string();
         EXPECT_EQ(run(o), 0);
         return read_json(o.report_file);
     };
-    json a = once("a.json"), b = once("b.json");
-    EXPECT_EQ(a["run"]["bench"], "demo_input");
+    json a = once("a.json", 3), b = once("b.json", 3), c = once("c.json", 4);
+    EXPECT_EQ(a["run"]["bench"], "probe_input");
     EXPECT_EQ(a["run"]["frames"], 120);
     EXPECT_EQ(a["state"], b["state"]);
-    EXPECT_EQ(a["state"]["demo"]["button_clicks"], 2);  // entries at 0 s and 1 s
+    EXPECT_NE(a["state"]["probe"]["noise"], c["state"]["probe"]["noise"]);
+    EXPECT_EQ(a["state"]["probe"]["clicks"], 2);  // entries at 0 s and 1 s
+}
+
+// A benchmark keeps off every folder it was not given: a fresh temporary one, gone after it.
+TEST(HeadlessRun, BenchRunsInATemporaryDataFolder) {
+    TempDir d;
+    log::set_echo(false);
+    probe::register_scene();
+    Options o;
+    o.bench = "probe_input";
+    o.frames = 3;
+    o.report_file = d.file("bench.json");
+    ASSERT_EQ(run(o), 0);
+    const std::string folder = read_json(o.report_file)["run"].at("data_folder");
+    EXPECT_NE(folder.find("nimbus-run-"), std::string::npos) << folder;
+    EXPECT_FALSE(fs::exists(folder)) << folder;
 }
 
 TEST(HeadlessRun, UnknownBenchListsTheKnownOnes) {
+    probe::register_scene();
     Options o;
     o.bench = "nope";
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run(o), 2);
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("no benchmark scenario named \"nope\""), std::string::npos) << err;
-    EXPECT_NE(err.find("demo_idle"), std::string::npos) << err;
+    EXPECT_NE(err.find("probe_input"), std::string::npos) << err;
+}
+
+// --------------------------------------------------------------- data folder lock
+
+TEST(FolderLock, OneHolderAtATimeAndFreeAgainAfter) {
+    TempDir d;
+    std::unique_ptr<FolderLock> first, second;
+    std::string error;
+    ASSERT_EQ(FolderLock::acquire(d.path.string(), first, error), FolderLock::Result::Locked) << error;
+    // flock belongs to the open file, so a second open in this process is another holder.
+    EXPECT_EQ(FolderLock::acquire(d.path.string(), second, error), FolderLock::Result::InUse);
+    EXPECT_NE(error.find(d.path.string() + " is in use"), std::string::npos) << error;
+    first.reset();
+    EXPECT_EQ(FolderLock::acquire(d.path.string(), second, error), FolderLock::Result::Locked) << error;
+    EXPECT_EQ(FolderLock::acquire((d.path / "missing").string(), first, error), FolderLock::Result::Unlockable);
 }
 
 // --------------------------------------------------------------- lifecycle

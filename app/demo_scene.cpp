@@ -1,6 +1,8 @@
-// The engine's demo scene: enough to see the runner, the input layer, the UI and the renderer
-// work before the city exists. A box "hero" walks with the move stick (WASD), turns the camera
-// with the rotate stick (mouse), hops on "Jump", and a button counts its clicks.
+// The demo scene: enough to see the runner, the input layer, the UI and the renderer work
+// without the city. A capsule "hero" walks with the move stick (WASD), turns the camera with
+// the rotate stick (mouse), hops on "Jump", and a button counts its clicks.
+#include "app/demo_scene.h"
+
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -13,7 +15,9 @@
 #include "engine/runtime/runtime.h"
 #include "engine/ui/widgets.h"
 
-namespace engine::runtime {
+namespace demo {
+
+using namespace engine;
 
 // Drives the demo hero; reported in run reports under "demo".
 class DemoHero : public Behaviour {
@@ -154,9 +158,8 @@ void build_demo(Scene&) {
     h->touch_controls = {move, rotate, jump};
 }
 
-}  // namespace
-
 nlohmann::json demo_state() {
+    if (Engine* e = Engine::current_or_null(); !e || e->active_scene().name() != kDemoScene) return nullptr;
     GameObject* hero = GameObject::find("Hero");
     auto* h = hero ? hero->get_component<DemoHero>() : nullptr;
     if (!h) return nullptr;
@@ -167,8 +170,30 @@ nlohmann::json demo_state() {
             {"button_clicks", h->clicks}};
 }
 
-void register_demo_scene() {
-    if (!scenes::has_scene("demo")) scenes::register_scene("demo", build_demo);
+// Sticks, buttons and a click each second: the input layer and UI routing under load.
+std::vector<input::ScriptEntry> input_timeline() {
+    std::vector<input::ScriptEntry> t;
+    for (int i = 0; i < 20; ++i) {
+        input::ScriptEntry e;
+        e.at = i;
+        e.state.axes = {i % 2 ? 1.0f : -1.0f, 0.5f, 0.2f, 0.0f};
+        e.state.held = input::button_bit(input::button_index("Run"));
+        e.state.pressed = input::button_bit(input::button_index("Jump"));
+        e.state.move_stick = true;
+        e.state.clicks = {"DemoButton"};
+        t.push_back(std::move(e));
+    }
+    return t;
 }
 
-}  // namespace engine::runtime
+}  // namespace
+
+void register_demo() {
+    if (scenes::has_scene(kDemoScene)) return;
+    scenes::register_scene(kDemoScene, build_demo);
+    runtime::set_state_section("demo", demo_state);
+    runtime::register_bench("demo_idle", {"the demo scene standing still", kDemoScene, 20, {}});
+    runtime::register_bench("demo_input", {"the demo scene under scripted input", kDemoScene, 20, input_timeline()});
+}
+
+}  // namespace demo
