@@ -3,6 +3,7 @@
 // or the demo scene alone in a build without content) and reads the command line.
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/demo_scene.h"
@@ -17,7 +18,9 @@ void register_game() {
     demo::register_demo();
 #ifdef NIMBUS_WITH_CONTENT
     content::register_scenes();
-    engine::runtime::set_game_info(content::game_info());
+    engine::runtime::GameInfo info = content::game_info();
+    info.summary_keys.push_back("demo");
+    engine::runtime::set_game_info(std::move(info));
 #else
     engine::runtime::set_game_info({.title = "Nimbus City",
                                     .organisation = "Nimbus",

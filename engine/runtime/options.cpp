@@ -120,8 +120,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         } else if (name == "--gles") {
             if (flag()) o.gles = true;
         } else if (name == "--scene") {
-            if (take("a scene name") && value.empty()) r.error = "--scene needs a scene name";
-            o.scene = value;
+            if (take("a scene name")) o.scene = value;
         } else if (name == "--seconds") {
             seconds(o.seconds, "a positive number of seconds", kMinRunSeconds);
             seconds_given = true;

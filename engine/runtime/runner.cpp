@@ -284,7 +284,8 @@ std::optional<RunRecorder> make_recorder(const Plan& p, const char* mode) {
     return rec;
 }
 
-bool interrupted(const Engine& eng) { return eng.quit_requested() || InterruptGuard::caught() != 0; }
+// The game asked to quit, or a signal came: the run ends at this frame boundary.
+bool should_stop(const Engine& eng) { return eng.quit_requested() || InterruptGuard::caught() != 0; }
 
 int run_headless(const Plan& p) {
     const auto wall0 = clock::now();
@@ -303,7 +304,7 @@ int run_headless(const Plan& p) {
     const double seconds = p.second_limit > 0 ? p.second_limit : 10.0;
     const long total = p.frame_limit > 0 ? p.frame_limit : std::max(1L, std::lround(seconds * 60.0));
     double next_snapshot = p.o.report_every > 0 ? p.o.report_every : -1;
-    for (long n = 0; n < total && !interrupted(eng); ++n) {
+    for (long n = 0; n < total && !should_stop(eng); ++n) {
         const auto t0 = clock::now();
         eng.frame(kHeadlessStep);
         const auto t1 = clock::now();
@@ -359,7 +360,7 @@ int run_windowed(const Plan& p) {
             in.handle_event(e);
             life.handle(e);
         });
-        if (window->close_requested() || interrupted(eng)) break;
+        if (window->close_requested() || should_stop(eng)) break;
         if (life.suspended()) {
             // Nothing runs in the background: wait for the next event (or a signal's flag).
             SDL_WaitEventTimeout(nullptr, 100);
