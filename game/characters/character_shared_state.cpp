@@ -1,5 +1,6 @@
 #include "game/characters/character_shared_state.h"
 
+#include "game/characters/character_callouts.h"
 #include "game/characters/enemy_subscribe.h"
 #include "game/characters/generic_health_system.h"
 #include "game/traffic/ai_manager.h"
@@ -10,4 +11,5 @@ void reset_character_shared_state() {
     EnemySubscribe::get_target_for_bullets_to_go_towards = nullptr;
     Generic_Health_System::this_object_default_health_save = 0;
     AI_Manager::count = 0;
+    CharacterCombatTally::reset();
 }

@@ -92,7 +92,7 @@ TEST_F(HealthTest, AShotThatDoesNotKillARagdollMakesItGetUp) {
     RagdollHelper* rag = c.go->get_component<RagdollHelper>();
     rag->ragdolled = true;
     c.health->health_system_ai_ragdoll(10);
-    EXPECT_FALSE(rag->ragdolled);
+    EXPECT_EQ(rag->state, RagdollState::blendToAnim) << "released: the get-up begins";
     EXPECT_EQ(c.health->health, 40);
 }
 

@@ -1,0 +1,46 @@
+#include "game/characters/character_callouts.h"
+
+#include <string>
+
+#include "engine/core/log.h"
+#include "game/player/player_tps_controller.h"
+
+using namespace engine;
+
+void CharacterCombatTally::reset() { shots = hero_hits = hero_damage = car_hits = crimes = reloads = 0; }
+
+namespace character_callouts {
+
+float damage_hero(GameObject* hero, int damage) {
+    Player_Tps_Controller* c = hero ? hero->get_component<Player_Tps_Controller>() : nullptr;
+    if (!c) return 1;
+    ++CharacterCombatTally::hero_hits;
+    CharacterCombatTally::hero_damage += damage;
+    // The hero's own health entry point (defeat, panels) is not in the game yet: the hit lowers
+    // the health it reads and is logged.
+    c->player_health -= static_cast<float>(damage);
+    log::info("Hero hit by a character: " + std::to_string(damage) + " damage, " +
+              std::to_string(static_cast<int>(c->player_health)) + " health left");
+    return c->player_health;
+}
+
+void hero_sound(GameObject* hero, AudioClip* clip) {
+    if (!hero || !clip) return;
+    if (AudioSource* s = hero->get_component<AudioSource>()) s->play_one_shot(clip);
+}
+
+void report_crime() { ++CharacterCombatTally::crimes; }
+
+bool car_player_driver(GameObject* car, GameObject*& driver) {
+    driver = nullptr;
+    (void)car;
+    return false;
+}
+
+bool damage_car(GameObject* car, int amount) {
+    (void)car;
+    (void)amount;
+    return false;
+}
+
+}  // namespace character_callouts

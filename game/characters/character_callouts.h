@@ -1,0 +1,39 @@
+#pragma once
+// What the characters call on the hero, the wanted level and the city cars, in one place, and
+// the running tally of their shots and blows that the run report shows.
+//
+// The hero's damage goes through the controller's health entry point where it has one; until
+// then a hit lowers `player_health` directly, and every hit is counted and logged. The crime
+// report and the cars' damage are silent while the scene has no wanted level or car script.
+#include <cstdint>
+
+#include "engine/audio/audio.h"
+#include "engine/core/game_object.h"
+
+// Counts since the last reset (each scene start and each test).
+struct CharacterCombatTally {
+    static inline std::int32_t shots = 0;          // Shoot_Event calls
+    static inline std::int32_t hero_hits = 0;      // shots and blows that reached the hero
+    static inline std::int32_t hero_damage = 0;    // their damage in all
+    static inline std::int32_t car_hits = 0;       // shots that struck a car
+    static inline std::int32_t crimes = 0;         // crime reports sent by knock-downs
+    static inline std::int32_t reloads = 0;        // clips emptied with a reload left
+    static void reset();
+};
+
+namespace character_callouts {
+
+// Damage to the hero (the object carrying the hero's controller); returns the health left.
+// Nothing happens, and 1 is returned, when `hero` has no controller.
+float damage_hero(engine::GameObject* hero, int damage);
+// A sound the hero's controller plays for a hit on the hero.
+void hero_sound(engine::GameObject* hero, engine::AudioClip* clip);
+// The crime report to the wanted level.
+void report_crime();
+// The car script on `car`: false when there is none; else `driver` = the player's object while
+// the player drives it, nullptr otherwise.
+bool car_player_driver(engine::GameObject* car, engine::GameObject*& driver);
+// Lowers the health of the car script on `car` by `amount`; false when there is none.
+bool damage_car(engine::GameObject* car, int amount);
+
+}  // namespace character_callouts
