@@ -135,6 +135,8 @@ GameObject* build_character_template(CharacterKind kind, const CharacterLook& lo
     engine::HumanoidSkeleton* sk =
         engine::HumanoidSkeleton::build(*go, engine::HumanoidProportions::of_height(look.height));
     FigureBones limbs = build_figure(*sk, look);
+    add_ragdoll_limbs(*sk, 70.0f * look.build, look.build);
+    ragdoll_layer_rules();
     auto* animator = go->add_component<engine::Animator>(character_controller());
     animator->set_apply_root_motion(true);
 

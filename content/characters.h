@@ -13,6 +13,7 @@
 
 namespace engine {
 class AudioClip;
+class HumanoidSkeleton;
 }
 
 namespace content {
@@ -69,6 +70,20 @@ inline constexpr float kCharacterWalkSpeed = 1.3f;
 inline constexpr float kCharacterJogSpeed = 2.8f;
 inline constexpr float kCharacterRunSpeed = 4.2f;
 engine::ControllerPtr character_controller();
+
+// ---- ragdoll limbs (character_ragdoll.cpp)
+// How the limbs of a fallen body behave: drag, and the joints' limits in degrees.
+struct RagdollTuning {
+    float limb_drag, limb_angular_drag;
+    float shoulder_swing, hip_swing, neck_swing, spine_swing, twist;
+    float knee_bend, elbow_bend;
+};
+// Limb bodies, colliders and joints on the skeleton's bones (all under the hips), sharing out
+// `mass` kilograms; `build` widens the limbs (1 is average). False when a bone is missing.
+bool add_ragdoll_limbs(engine::HumanoidSkeleton& skeleton, float mass, float build);
+// The layer rule every scene with ragdolls needs: "RagdollLayer" touches neither "Enemy" nor
+// "Player". Process-wide; calling it again changes nothing.
+void ragdoll_layer_rules();
 
 // ---- templates (characters.cpp)
 // The money a defeated person drops (tag "Money"), a template.

@@ -64,7 +64,15 @@ RagdollHelper::RagdollHelper(const RagdollHelper& o)
       not_first_time(o.not_first_time),
       must_have_enemy(o.must_have_enemy),
       components(o.components),
-      colliders(o.colliders) {}
+      colliders(o.colliders),
+      agent_held_(o.agent_held_),
+      agent_moved_body_(o.agent_moved_body_) {}
+
+void RagdollHelper::release_agent() {
+    if (!agent_held_) return;
+    agent_held_ = false;
+    if (NavMeshAgent* ag = agent.get()) ag->update_position = agent_moved_body_;
+}
 
 // ---- set-up and activation
 
@@ -108,6 +116,7 @@ void RagdollHelper::on_enable() {
     if (EnemySubscribe* b = enemy_script.get()) b->set_enabled(true);
     game_object()->set_layer(layer_slots::Enemy);
     state = RagdollState::animated;
+    release_agent();
     setKinematic(true);
     if (NavMeshAgent* a = agent.get()) a->speed = 0.5f;
     if (Animator* a = anim.get()) {
@@ -189,6 +198,13 @@ void RagdollHelper::ragdoll_off() {
         }
     }
     if (CapsuleCollider* cap = enemy_collider.get()) cap->set_enabled(true);
+    // While the hips blend nothing walks the root; the agent would otherwise put the body on
+    // its own idea of the ground mid-blend. It gets the body back when the blend ends.
+    if (NavMeshAgent* ag = agent.get(); ag && !agent_held_) {
+        agent_moved_body_ = ag->update_position;
+        ag->update_position = false;
+        agent_held_ = true;
+    }
     if (is_player())
         if (NavMeshAgent* ag = agent.get()) ag->speed = 3.5f;
 }
@@ -213,6 +229,9 @@ void RagdollHelper::realign_root() {
     for (const physics::RaycastHit& h : physics::raycast_all(root, Vec3::down()))
         if (!part_of_body(h.transform())) height = std::max(height, h.point.y);
     root.y = height;
+    // The root is put there, not walked there: the agent must not take the jump for a speed
+    // and carry the body on with it once the blend stops moving the root.
+    if (NavMeshAgent* ag = agent.get(); ag && ag->is_active_and_enabled()) ag->warp(root);
     transform().set_position(root);
 
     Vec3 ragdoll_dir = ragdolledHeadPosition - ragdolledFeetPosition;
@@ -245,6 +264,7 @@ void RagdollHelper::blend_step() {
     }
     if (b != 0.0f) return;
     state = RagdollState::animated;
+    release_agent();
     if (is_character()) {
         game_object()->set_layer(layer_slots::Enemy);
         if (EnemySubscribe* e = enemy_script.get()) e->set_enabled(true);
@@ -371,7 +391,11 @@ void RagdollHelper::knock_down(const Collision& collision, float v) {
 
 void RagdollHelper::hero_struck(const Collision& collision, float v) {
     const Rigidbody* other = collision.rigidbody;
-    if (!(v > kHeroFallSpeed) || is_character_tag(other->tag(), must_have_enemy)) return;
+    // A character's body is its own rigid body or one of its ragdoll limbs (they hang under
+    // the character's root and carry no tag of their own).
+    const bool character_body = is_character_tag(other->tag(), must_have_enemy) ||
+                                is_character_tag(other->transform().root().game_object()->tag(), must_have_enemy);
+    if (!(v > kHeroFallSpeed) || character_body) return;
     ragdolled = true;
     const float left = character_callouts::damage_hero(game_object(), kHeroFallDamage);
     if (left > 0) invoke("player_retrive", kRecoverSeconds);

@@ -133,4 +133,7 @@ private:
     // body has no health component (nothing to keep it down).
     float body_health() const;
     bool part_of_body(const engine::Transform* t) const;
+    void release_agent();
+    bool agent_held_ = false;       // the get-up keeps the agent from moving the body
+    bool agent_moved_body_ = true;  // the agent's update_position before the get-up
 };

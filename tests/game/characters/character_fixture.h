@@ -59,12 +59,31 @@ inline engine::ControllerPtr test_controller() {
     b.add_bool(anim::OnGround, true).add_bool(anim::Melee_attack).add_bool(anim::hit_impact);
     b.add_bool(anim::player_hit_impact).add_bool(anim::Death).add_bool(anim::Sit_Idle_In_Car);
     b.add_bool(anim::Reloading).add_int(anim::Health, 100);
+    b.add_bool(anim::GetUpFromBack).add_bool(anim::GetUpFromBelly).add_bool(anim::Have_Bullets);
+    b.add_bool(anim::has_short_guns).add_bool(anim::has_big_guns);
+    for (const char* p : {anim::Melee_Combo1, anim::Melee_Combo2, anim::Melee_Combo3, anim::Melee_Combo4})
+        b.add_bool(p);
+    b.add_bool("Test_Pistol").add_bool("Test_Rifle");
     auto& base = b.base_layer();
     base.state(anim::Grounded).blend_1d(anim::Forward, {{0, moving("Idle", 0)}, {2, moving("Run", 2)}});
     base.state(anim::Hit_Front_Weak).clip(once("Hit", 0.3f)).hook(std::make_shared<hit_reaction_end_behavior>());
     base.state("Reload").clip(once("Reload", 0.4f)).hook(std::make_shared<reloading_Exit_Behaviour>());
     base.state(anim::Down_Back_KO).clip(once("KO", 1.0f));
+    // Getting up: lying at first, standing by the end.
+    auto get_up = [](const char* name) {
+        return ClipBuilder(name, 1.2f).loop(false).key(0, HumanBone::Spine, Vec3{-80, 0, 0})
+            .key(1.2f, HumanBone::Spine, Vec3{}).hips_key(0, {0, -0.8f, 0}).hips_key(1.2f, {0, 0, 0}).build();
+    };
+    base.state(anim::GetUpFromBack).clip(get_up("UpBack"));
+    base.state(anim::GetUpFromBelly).clip(get_up("UpBelly"));
+    base.any_state_transition(anim::GetUpFromBack).if_true(anim::GetUpFromBack).duration(0);
+    base.any_state_transition(anim::GetUpFromBelly).if_true(anim::GetUpFromBelly).duration(0);
+    base.transition(anim::GetUpFromBack, anim::Grounded).exit_time(1.0f).duration(0);
+    base.transition(anim::GetUpFromBelly, anim::Grounded).exit_time(1.0f).duration(0);
     base.default_state(anim::Grounded);
+    // The two upper-body layers a ragdoll turns off while it lies.
+    b.add_layer("Upper1", 1.0f, engine::AvatarMask::upper_body()).state("Empty1");
+    b.add_layer("Upper2", 1.0f, engine::AvatarMask::upper_body()).state("Empty2");
     base.transition(anim::Hit_Front_Weak, anim::Grounded).exit_time(1.0f).duration(0);
     base.transition("Reload", anim::Grounded).exit_time(1.0f).duration(0);
     base.transition(anim::Grounded, "Reload").if_true(anim::Reloading).duration(0);
