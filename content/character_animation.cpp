@@ -2,8 +2,10 @@
 // locomotion with root motion (the brain's "Forward" of 0.5, 0.9 and 1.5 walk, chase and run
 // away), hit reactions, knock-outs, death, sitting, getting up and bare-handed fighting; layer 1
 // aims, fires and reloads the gun in hand, layer 2 holds it. Footsteps are clip events.
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/characters.h"
@@ -119,16 +121,55 @@ ClipPtr fall_down(const std::string& name, float fall, float seconds, bool back,
     return b.build();
 }
 
+// From lying (face up with `back`, else face down) to standing. The first key is the pose a
+// fallen body mostly lies in, hips flat on the ground, so the ragdoll's limbs jump little when
+// the animation takes them; the hips themselves blend in from where they lay.
 ClipPtr get_up(const std::string& name, bool back) {
-    ClipBuilder b(name, 1.6f);
+    ClipBuilder b(name, 1.8f);
     b.loop(false);
-    const float pitch = back ? -85.0f : 85.0f;
-    b.pose(0, {{HB::Spine, {pitch, 0, 0}}, {HB::LeftUpperLeg, {0, 0, 0}}, {HB::RightUpperLeg, {0, 0, 0}}});
-    b.pose(0.7f, {{HB::Spine, {40, 0, 0}}, {HB::LeftUpperLeg, {-100, 0, 0}}, {HB::RightUpperLeg, {-60, 0, 0}},
-                  {HB::LeftLowerLeg, {110, 0, 0}}, {HB::RightLowerLeg, {90, 0, 0}}});
-    b.pose(1.6f, {{HB::Spine, {0, 0, 0}}, {HB::LeftUpperLeg, {0, 0, 0}}, {HB::RightUpperLeg, {0, 0, 0}},
-                  {HB::LeftLowerLeg, {0, 0, 0}}, {HB::RightLowerLeg, {0, 0, 0}}});
-    b.hips_key(0, {0, -0.82f, 0}).hips_key(0.7f, {0, -0.45f, 0}).hips_key(1.6f, {0, 0, 0});
+    const float flat = back ? -90.0f : 90.0f;
+    const Pose lying{{HB::Hips, {flat, 0, 0}},
+                     {HB::Spine, {0, 0, 0}},
+                     {HB::Head, {back ? 10.0f : -15.0f, 0, 0}},
+                     {HB::LeftUpperLeg, {0, 0, 4}},
+                     {HB::RightUpperLeg, {0, 0, -4}},
+                     {HB::LeftLowerLeg, {5, 0, 0}},
+                     {HB::RightLowerLeg, {5, 0, 0}},
+                     {HB::LeftUpperArm, {0, 0, kArmDown * 0.7f}},
+                     {HB::RightUpperArm, {0, 0, -kArmDown * 0.7f}},
+                     {HB::LeftLowerArm, {-10, 0, 0}},
+                     {HB::RightLowerArm, {-10, 0, 0}}};
+    b.pose(0, lying).pose(0.15f, lying);
+    if (back) {
+        // Sit up, pull the feet in, roll forward onto them.
+        b.pose(0.6f, {{HB::Hips, {-25, 0, 0}}, {HB::Spine, {45, 0, 0}}, {HB::Head, {10, 0, 0}},
+                      {HB::LeftUpperLeg, {-80, 0, 6}}, {HB::RightUpperLeg, {-60, 0, -6}},
+                      {HB::LeftLowerLeg, {110, 0, 0}}, {HB::RightLowerLeg, {70, 0, 0}},
+                      {HB::LeftUpperArm, {-10, 0, kArmDown * 0.6f}}, {HB::RightUpperArm, {-10, 0, -kArmDown * 0.6f}},
+                      {HB::LeftLowerArm, {-20, 0, 0}}, {HB::RightLowerArm, {-20, 0, 0}}});
+    } else {
+        // Push up on the arms and come onto the knees.
+        b.pose(0.6f, {{HB::Hips, {20, 0, 0}}, {HB::Spine, {40, 0, 0}}, {HB::Head, {-30, 0, 0}},
+                      {HB::LeftUpperLeg, {-20, 0, 6}}, {HB::RightUpperLeg, {-10, 0, -6}},
+                      {HB::LeftLowerLeg, {120, 0, 0}}, {HB::RightLowerLeg, {110, 0, 0}},
+                      {HB::LeftUpperArm, {-70, 0, kArmDown * 0.3f}}, {HB::RightUpperArm, {-70, 0, -kArmDown * 0.3f}},
+                      {HB::LeftLowerArm, {-10, 0, 0}}, {HB::RightLowerArm, {-10, 0, 0}}});
+    }
+    // Crouched on both feet, then up.
+    b.pose(1.1f, {{HB::Hips, {0, 0, 0}}, {HB::Spine, {40, 0, 0}}, {HB::Head, {-10, 0, 0}},
+                  {HB::LeftUpperLeg, {-100, 0, 4}}, {HB::RightUpperLeg, {-80, 0, -4}},
+                  {HB::LeftLowerLeg, {110, 0, 0}}, {HB::RightLowerLeg, {100, 0, 0}},
+                  {HB::LeftUpperArm, {-30, 0, kArmDown * 0.7f}}, {HB::RightUpperArm, {-30, 0, -kArmDown * 0.7f}},
+                  {HB::LeftLowerArm, {-30, 0, 0}}, {HB::RightLowerArm, {-30, 0, 0}}});
+    b.pose(1.8f, {{HB::Hips, {0, 0, 0}}, {HB::Spine, {0, 0, 0}}, {HB::Head, {0, 0, 0}},
+                  {HB::LeftUpperLeg, {0, 0, 0}}, {HB::RightUpperLeg, {0, 0, 0}},
+                  {HB::LeftLowerLeg, {0, 0, 0}}, {HB::RightLowerLeg, {0, 0, 0}},
+                  {HB::LeftUpperArm, {0, 0, kArmDown}}, {HB::RightUpperArm, {0, 0, -kArmDown}},
+                  {HB::LeftLowerArm, {-8, 0, 0}}, {HB::RightLowerArm, {-8, 0, 0}}});
+    // Hips height above the feet's ground, as an offset from standing (about -0.85 lying).
+    b.hips_key(0, {0, -0.84f, back ? -0.1f : 0.1f}).hips_key(0.15f, {0, -0.84f, back ? -0.1f : 0.1f});
+    b.hips_key(0.6f, {0, back ? -0.78f : -0.5f, 0}).hips_key(1.1f, {0, -0.45f, 0}).hips_key(1.8f, {0, 0, 0});
+    b.event(1.7f, "GetUp_Event");
     return b.build();
 }
 
@@ -143,11 +184,33 @@ const Pose kGuard{{HB::LeftUpperArm, {-50, 30, 30 + kArmDown * 0.4f}},
                   {HB::LeftLowerLeg, {20, 0, 0}},
                   {HB::RightLowerLeg, {15, 0, 0}}};
 
-// An attack: guard, wind up, strike with `strike`, back to guard.
-ClipPtr attack(const std::string& name, float seconds, Pose strike) {
+// An attack: guard, then for each blow a wind-up with its swing sound, the strike with its hit
+// event, and back to guard.
+struct Blow {
+    float at;           // seconds into the clip when the blow lands
+    Pose strike;
+    const char* swing;  // swing-sound event, a little before the blow
+    const char* hit;    // hit event when the blow lands
+};
+ClipPtr attack(const std::string& name, float seconds, std::initializer_list<Blow> blows) {
     ClipBuilder b(name, seconds);
     b.loop(false);
-    b.pose(0, kGuard).pose(seconds * 0.35f, strike).pose(seconds, kGuard);
+    b.pose(0, kGuard);
+    for (const Blow& w : blows) {
+        b.pose(w.at, w.strike).pose(std::min(seconds, w.at + 0.18f), kGuard);
+        b.event(std::max(0.0f, w.at - 0.12f), w.swing);
+        b.event(w.at, w.hit);
+    }
+    b.pose(seconds, kGuard);
+    return b.build();
+}
+
+// A gun held up at the target; the firing version shoots every `seconds` (one loop).
+ClipPtr aim_clip(const std::string& name, float seconds, Pose pose, bool fire) {
+    ClipBuilder b(name, seconds);
+    b.loop(true);
+    b.pose(0, pose).pose(seconds, pose);
+    if (fire) b.event(0.02f, "Shoot_Event");
     return b.build();
 }
 
@@ -238,8 +301,9 @@ engine::ControllerPtr character_controller() {
 
         base.state(anim::GetUpFromBack).clip(get_up("people_getup_back", true));
         base.state(anim::GetUpFromBelly).clip(get_up("people_getup_belly", false));
-        base.any_state_transition(anim::GetUpFromBack).if_true(anim::GetUpFromBack).duration(0.05f);
-        base.any_state_transition(anim::GetUpFromBelly).if_true(anim::GetUpFromBelly).duration(0.05f);
+        // No cross-fade into the get-up: the hips blend from the ragdoll themselves.
+        base.any_state_transition(anim::GetUpFromBack).if_true(anim::GetUpFromBack).duration(0);
+        base.any_state_transition(anim::GetUpFromBelly).if_true(anim::GetUpFromBelly).duration(0);
         base.transition(anim::GetUpFromBack, anim::Grounded).exit_time(0.95f).duration(0.2f);
         base.transition(anim::GetUpFromBelly, anim::Grounded).exit_time(0.95f).duration(0.2f);
 
@@ -260,21 +324,31 @@ engine::ControllerPtr character_controller() {
         base.state("Melee_Guard").clip(still("people_guard", 1.0f, kGuard));
         base.transition(anim::Grounded, "Melee_Guard").if_true(anim::Melee_attack).duration(0.15f);
         base.transition("Melee_Guard", anim::Grounded).if_false(anim::Melee_attack).duration(0.2f);
-        struct Combo {
-            const char* name;
-            float seconds;
-            Pose strike;
+        // Which blows each combo throws; the events are the fists' hit tests and swing sounds.
+        const Pose jab_left{{HB::LeftUpperArm, {-90, 10, kArmDown * 0.2f}}, {HB::LeftLowerArm, {-5, 0, 0}},
+                            {HB::Spine, {5, -20, 0}}};
+        const Pose cross_right{{HB::RightUpperArm, {-90, -10, -kArmDown * 0.2f}}, {HB::RightLowerArm, {-5, 0, 0}},
+                               {HB::Spine, {5, 25, 0}}};
+        const Pose hook_left{{HB::LeftUpperArm, {-80, 50, kArmDown * 0.1f}}, {HB::LeftLowerArm, {-80, 0, 0}},
+                             {HB::Spine, {5, -35, 0}}};
+        const Pose kick_right{{HB::RightUpperLeg, {-85, 0, 0}}, {HB::RightLowerLeg, {5, 0, 0}}, {HB::Spine, {-15, 0, 0}}};
+        const Pose kick_left{{HB::LeftUpperLeg, {-75, 0, 25}}, {HB::LeftLowerLeg, {10, 0, 0}}, {HB::Spine, {-10, 30, 0}}};
+        const std::pair<const char*, ClipPtr> combos[] = {
+            {anim::Melee_Combo1, attack("people_Melee_Combo1", 0.9f,
+                                        {{0.25f, jab_left, "Left_Punch_Sound_Effect", "LeftPunchHitAnim"},
+                                         {0.55f, cross_right, "Right_Punch_Sound_Effect", "RightPunchHitAnim"}})},
+            {anim::Melee_Combo2, attack("people_Melee_Combo2", 0.8f,
+                                        {{0.35f, hook_left, "Left_Punch_Sound_Effect", "LeftPunchHitRoundAnim"}})},
+            {anim::Melee_Combo3, attack("people_Melee_Combo3", 0.9f,
+                                        {{0.4f, kick_right, "Right_Kick_Sound_Effect", "RightKickMidHitAnim"}})},
+            {anim::Melee_Combo4, attack("people_Melee_Combo4", 1.0f,
+                                        {{0.2f, cross_right, "Right_Punch_Sound_Effect", "RightPunchHitAnim"},
+                                         {0.6f, kick_left, "Left_Kick_Sound_Effect", "MidKickLeftHitAnim"}})},
         };
-        const Combo combos[] = {
-            {anim::Melee_Combo1, 0.7f, {{HB::RightUpperArm, {-90, -10, -kArmDown * 0.2f}}, {HB::RightLowerArm, {-5, 0, 0}}, {HB::Spine, {5, 25, 0}}}},
-            {anim::Melee_Combo2, 0.8f, {{HB::LeftUpperArm, {-90, 10, kArmDown * 0.2f}}, {HB::LeftLowerArm, {-5, 0, 0}}, {HB::Spine, {5, -25, 0}}}},
-            {anim::Melee_Combo3, 0.9f, {{HB::RightUpperLeg, {-85, 0, 0}}, {HB::RightLowerLeg, {5, 0, 0}}, {HB::Spine, {-15, 0, 0}}}},
-            {anim::Melee_Combo4, 0.9f, {{HB::LeftUpperLeg, {-70, 0, 20}}, {HB::LeftLowerLeg, {10, 0, 0}}, {HB::Spine, {-10, 30, 0}}}},
-        };
-        for (const Combo& k : combos) {
-            base.state(k.name).clip(attack(std::string("people_") + k.name, k.seconds, k.strike));
-            base.transition("Melee_Guard", k.name).if_true(k.name).duration(0.08f);
-            base.transition(k.name, "Melee_Guard").exit_time(1.0f).duration(0.1f);
+        for (const auto& [combo, clip] : combos) {
+            base.state(combo).clip(clip);
+            base.transition("Melee_Guard", combo).if_true(combo).duration(0.08f);
+            base.transition(combo, "Melee_Guard").exit_time(1.0f).duration(0.1f);
         }
         base.default_state(anim::Grounded);
 
@@ -288,17 +362,31 @@ engine::ControllerPtr character_controller() {
         const Pose rifle_aim{{HB::RightUpperArm, {-70, 30, -30}}, {HB::RightLowerArm, {-70, 0, 0}},
                              {HB::LeftUpperArm, {-85, -30, 15}}, {HB::LeftLowerArm, {-20, 0, 0}},
                              {HB::Spine, {0, 20, 0}}, {HB::Head, {5, -15, 0}}};
+        // Each gun aims while its bool is on and fires while there are rounds: the pistol twice
+        // a second, the rifle in a quicker burst.
         for (const std::string& g : character_gun_names()) {
-            const Pose& p = g == "AI_Rifle" ? rifle_aim : pistol_aim;
-            aim.state(g).clip(still("people_aim_" + g, g == "AI_Rifle" ? 0.25f : 0.5f, p)).hook(shooting);
+            const bool rifle = g == "AI_Rifle";
+            const Pose& p = rifle ? rifle_aim : pistol_aim;
+            const std::string fire = g + "_Fire";
+            aim.state(g).clip(aim_clip("people_aim_" + g, 0.5f, p, false)).hook(shooting);
+            aim.state(fire).clip(aim_clip("people_fire_" + g, rifle ? 0.2f : 0.5f, p, true)).hook(shooting);
             aim.transition("Empty", g).if_true(g).duration(0.15f);
             aim.transition(g, "Empty").if_false(g).duration(0.2f);
+            aim.transition(g, fire).if_true(anim::Have_Bullets).duration(0.05f);
+            aim.transition(fire, g).if_false(anim::Have_Bullets).duration(0.05f);
+            aim.transition(fire, "Empty").if_false(g).duration(0.2f);
         }
-        aim.state("Reload")
-            .clip(reaction("people_reload", 1.6f, {{HB::LeftUpperArm, {-40, -40, 20}}, {HB::RightUpperArm, {-50, 20, -20}},
-                                                    {HB::LeftLowerArm, {-90, 0, 0}}, {HB::RightLowerArm, {-80, 0, 0}},
-                                                    {HB::Head, {20, 0, 0}}}))
-            .hook(std::make_shared<reloading_Exit_Behaviour>());
+        ClipPtr reload = [] {
+            ClipBuilder r("people_reload", 1.6f);
+            r.loop(false);
+            const Pose rest{{HB::Spine, {0, 0, 0}}, {HB::Head, {0, 0, 0}}};
+            const Pose swap{{HB::LeftUpperArm, {-40, -40, 20}}, {HB::RightUpperArm, {-50, 20, -20}},
+                            {HB::LeftLowerArm, {-90, 0, 0}}, {HB::RightLowerArm, {-80, 0, 0}}, {HB::Head, {20, 0, 0}}};
+            r.pose(0, rest).pose(0.5f, swap).pose(1.1f, swap).pose(1.6f, rest);
+            r.event(0.9f, "ReloadSound");
+            return r.build();
+        }();
+        aim.state("Reload").clip(reload).hook(std::make_shared<reloading_Exit_Behaviour>());
         aim.any_state_transition("Reload").if_true(anim::Reloading).duration(0.1f);
         aim.transition("Reload", "Empty").if_false(anim::Reloading).exit_time(0.95f).duration(0.15f);
 

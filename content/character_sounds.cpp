@@ -95,6 +95,8 @@ const CharacterSounds& character_sounds() {
         c.pistol = shot("people_pistol", 0.3f, 0.9f);
         c.rifle = shot("people_rifle", 0.4f, 0.7f);
         c.reload = click("people_reload");
+        c.kick = thud("people_kick", 0.25f, 65);
+        c.struck = thud("people_struck", 0.45f, 48);
         return c;
     }();
     return s;

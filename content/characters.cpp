@@ -151,7 +151,7 @@ GameObject* build_character_template(CharacterKind kind, const CharacterLook& lo
     agent->area_mask = engine::navigation::area_mask(
         {engine::NavArea::Sidewalk, engine::NavArea::Road, engine::NavArea::Ground, engine::NavArea::Grass});
 
-    go->add_component<RagdollHelper>();
+    go->add_component<RagdollHelper>()->human_collide_car = snd.struck;
     auto* health = go->add_component<Generic_Health_System>();
     health->health = t.health;
     health->money_pay_off = money;
@@ -177,7 +177,7 @@ GameObject* build_character_template(CharacterKind kind, const CharacterLook& lo
     brain->left_punch_idle_audio = brain->right_punch_idle_audio = snd.swing;
     brain->left_kick_idle_audio = brain->right_kick_idle_audio = snd.swing;
     brain->left_punch_hit_audio = brain->right_punch_hit_audio = snd.hit;
-    brain->left_kick_hit_audio = brain->right_kick_hit_audio = snd.hit;
+    brain->left_kick_hit_audio = brain->right_kick_hit_audio = snd.kick;
     brain->Left_hand = limbs.left_hand;
     brain->Right_hand = limbs.right_hand;
     brain->Left_foot = limbs.left_foot;

@@ -56,6 +56,8 @@ struct CharacterSounds {
     engine::AudioClip *step1 = nullptr, *step2 = nullptr;
     engine::AudioClip *swing = nullptr, *hit = nullptr, *near_miss = nullptr;
     engine::AudioClip *pistol = nullptr, *rifle = nullptr, *reload = nullptr;
+    engine::AudioClip *kick = nullptr;    // a kick landing, heavier than a punch
+    engine::AudioClip *struck = nullptr;  // a car striking a person
 };
 const CharacterSounds& character_sounds();
 

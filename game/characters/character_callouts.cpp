@@ -1,8 +1,10 @@
 #include "game/characters/character_callouts.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
 #include "game/player/player_tps_controller.h"
 
 using namespace engine;
@@ -27,6 +29,10 @@ float damage_hero(GameObject* hero, int damage) {
 void hero_sound(GameObject* hero, AudioClip* clip) {
     if (!hero || !clip) return;
     if (AudioSource* s = hero->get_component<AudioSource>()) s->play_one_shot(clip);
+}
+
+int clock_millisecond() {
+    return static_cast<int>(std::fmod(time::real_time() * 1000.0, 1000.0));
 }
 
 void report_crime() { ++CharacterCombatTally::crimes; }

@@ -33,6 +33,10 @@ void report_crime();
 // The car script on `car`: false when there is none; else `driver` = the player's object while
 // the player drives it, nullptr otherwise.
 bool car_player_driver(engine::GameObject* car, engine::GameObject*& driver);
+// The millisecond part (0 to 999) of the engine's clock, that the gun choice reseeds the shared
+// generator from: real time in windowed play, the fixed frame clock in headless runs, so a
+// scripted run replays exactly.
+int clock_millisecond();
 // Lowers the health of the car script on `car` by `amount`; false when there is none.
 bool damage_car(engine::GameObject* car, int amount);
 

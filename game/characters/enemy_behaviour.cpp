@@ -92,11 +92,17 @@ void EnemySubscribe::fight_step() {
         if (CapsuleCollider* cap = m_Capsule.get()) cap->set_radius(collider_of_enemy_when_fight_radius);
         if (an) an->set_bool(anim::Melee_attack, false);
         go_near_to_target = false;
+        // Officers and gangsters shoot with a short gun, soldiers with a long one.
+        const bool short_shooter =
+            (types_of_ai == AI_Types::Police_AI || types_of_ai == AI_Types::Gangster_AI) && can_shoot_short_guns;
+        const bool long_shooter = types_of_ai == AI_Types::Army_AI && can_shoot_big_guns;
+        if (short_shooter || long_shooter) ranged_step(short_shooter);
     } else {
         // Close in: stand and fight with fists.
         a->speed = 0.0f;
         Move(Vec3::zero(), false, false);
         if (an) an->set_bool(anim::Melee_attack, true);
+        melee_cycle();
     }
 }
 

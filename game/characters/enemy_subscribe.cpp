@@ -2,6 +2,7 @@
 
 #include "engine/animation/humanoid.h"
 #include "engine/math/random.h"
+#include "game/characters/character_callouts.h"
 #include "game/characters/generic_health_system.h"
 #include "game/frontend/pause_functionality.h"
 #include "game/traffic/ai_manager.h"
@@ -128,7 +129,24 @@ NIMBUS_REGISTER(EnemySubscribe) {
         .method("walksound_withgun", &E::walksound_withgun)
         .method("walksound_withgun2", &E::walksound_withgun2)
         .method("out_of_car", &E::out_of_car)
-        .method("GetUp_Event", &E::GetUp_Event);
+        .method("GetUp_Event", &E::GetUp_Event)
+        .method("bullets_spawn_again_when_finished_and_respawn_enemy",
+                &E::bullets_spawn_again_when_finished_and_respawn_enemy)
+        .method("Shoot_Event", &E::Shoot_Event)
+        .method("Refill_Bullets", &E::Refill_Bullets)
+        .method("ReloadSound", &E::ReloadSound)
+        .method("Sound_Method", &E::Sound_Method)
+        .method("LeftPunchHitAnim", &E::LeftPunchHitAnim)
+        .method("RightPunchHitAnim", &E::RightPunchHitAnim)
+        .method("MidKickLeftHitAnim", &E::MidKickLeftHitAnim)
+        .method("LeftPunchHitRoundAnim", &E::LeftPunchHitRoundAnim)
+        .method("RightKickMidHitAnim", &E::RightKickMidHitAnim)
+        .method("Left_Punch_Sound_Effect", &E::Left_Punch_Sound_Effect)
+        .method("Right_Punch_Sound_Effect", &E::Right_Punch_Sound_Effect)
+        .method("Left_Kick_Sound_Effect", &E::Left_Kick_Sound_Effect)
+        .method("Right_Kick_Sound_Effect", &E::Right_Kick_Sound_Effect)
+        .method("FindClosestTarget", &E::FindClosestTarget)
+        .method("pickable_disbale_message_call", &E::pickable_disbale_message_call);
 }
 
 void EnemySubscribe::awake() { cam = Camera::main(); }
@@ -314,6 +332,7 @@ void EnemySubscribe::GetUp_Event() {
 
 void EnemySubscribe::choose_gun(const std::vector<ShootingAI>& list) {
     if (list.empty()) return;
+    random::seed(character_callouts::clock_millisecond());
     decide_gun_ai = random::range(0, static_cast<int>(list.size()));
     const ShootingAI& g = list[static_cast<std::size_t>(decide_gun_ai)];
     GameObject* gun = g.Gun_object.get();

@@ -12,6 +12,10 @@
 //   enemy_behaviour.cpp   the Wander, Fight and Fear steps, the alarm, flight destinations
 //   enemy_locomotion.cpp  Move: ground probe, turning, capsule headroom, animator values and
 //                         root motion into the rigid body
+//   enemy_guns.cpp        the ranged step (draw, aim test, fire, reload, give up), the shot and
+//                         its effects, the re-arm
+//   enemy_fists.cpp       the close-in approach, the combo cycle, the blows' hit events, and
+//                         the weapon-pickup target search
 //
 // Units: metres, seconds, degrees (m_TurnAmount alone is radians). Every reference is a weak
 // handle on the character's own components or on scene objects; the brain owns only its two
@@ -166,6 +170,34 @@ public:
     // ---- animation events
     void walksound();
     void walksound2();
+    // ---- guns (enemy_guns.cpp)
+    // The re-arm after a placement: officers a new short gun, soldiers a new long gun.
+    void bullets_spawn_again_when_finished_and_respawn_enemy();
+    void Shoot_Event();
+    void Shoot(engine::GameObject* muzzleEffect, engine::GameObject* muzzleEffectPlace);
+    void Refill_Bullets();
+    void ReloadSound();
+    void Sound_Method(engine::AudioClip* fire);
+    // Putting the gun away: the character fights with its fists from here.
+    void Change_behaviour_AI_from_shooting_Imediate();
+    // One chase frame of a shooter; `short_gun` says which hold the animator shows.
+    void ranged_step(bool short_gun);
+    void Shooting_AI_overall();
+
+    // ---- fists (enemy_fists.cpp)
+    void melee_cycle();
+    void LeftPunchHitAnim();
+    void RightPunchHitAnim();
+    void MidKickLeftHitAnim();
+    void LeftPunchHitRoundAnim();
+    void RightKickMidHitAnim();
+    void Left_Punch_Sound_Effect();
+    void Right_Punch_Sound_Effect();
+    void Left_Kick_Sound_Effect();
+    void Right_Kick_Sound_Effect();
+    void FindClosestTarget(const std::string& tag);
+    void pickable_disbale_message_call();
+
     void walksound_withgun() {}
     void walksound_withgun2() {}
     void out_of_car() {}
@@ -191,6 +223,12 @@ private:
     // Gun choice from a list: the chosen entry fills the selected-gun fields.
     void choose_gun(const std::vector<ShootingAI>& list);
     void play_one_shot(const ClipRef& clip);
+    // Guns and fists.
+    void draw_gun(bool short_gun);
+    void melee_wait_and_combo();
+    void combo_draw();
+    // One blow's hit test at `limb`: every collider tagged "Player" within reach is struck.
+    void melee_hit(const GameObjectRef& limb, const char* reaction, int damage, const ClipRef& impact);
 
     // Locomotion steps.
     void CheckGroundStatus();

@@ -39,12 +39,15 @@ TEST_F(CharacterTest, CiviliansFightOrRunAboutEquallyAndRestAfterSetUp) {
 
 TEST_F(CharacterTest, ThugsDrawThreeWaysButAlwaysTakeALongGun) {
     std::vector<Character> thugs;
-    for (int i = 0; i < 150; ++i) {
+    // A second of frames: sixty different clock milliseconds, so sixty different seeds.
+    for (int i = 0; i < 60; ++i) {
         Character c = make({.kind = AI_Types::Thugs_AI, .tag = "Enemy"});
         c.brain->ai_shooting = {gun("Pistol", true, false), gun("Rifle_A", false, true), gun("Rifle_B", false, true)};
         thugs.push_back(c);
+        // One set-up per frame: the gun choice reseeds from the clock's millisecond, so thugs
+        // set up in one frame would all draw alike.
+        frames(1);
     }
-    frames(1);
     std::map<std::string, int> ability, guns;
     for (const Character& c : thugs) {
         const EnemySubscribe& b = *c.brain;
@@ -55,7 +58,7 @@ TEST_F(CharacterTest, ThugsDrawThreeWaysButAlwaysTakeALongGun) {
         EXPECT_EQ(b.Big_guns_for_random_selection.size(), 2u);
         EXPECT_EQ(b.small_guns_for_random_selection.size(), 1u);
     }
-    for (const char* a : {"fists", "short", "long"}) EXPECT_NEAR(ability[a], 50, 17) << a;
+    for (const char* a : {"fists", "short", "long"}) EXPECT_NEAR(ability[a], 20, 10) << a;
     EXPECT_EQ(guns.count("Pistol"), 0u) << "a thug with a pistol drawn still carries a long gun";
     EXPECT_GT(guns["Rifle_A"], 0);
     EXPECT_GT(guns["Rifle_B"], 0);
