@@ -74,7 +74,7 @@ GameObject* child(GameObject* parent, const std::string& name, Vec3 local = {}) 
     return go;
 }
 
-ShootingAI gun_entry(GameObject* gun, bool rifle, const KindTuning& t) {
+ShootingAI gun_entry(GameObject* gun, bool rifle, const KindTuning& t, const CharacterEffects& fx) {
     const CharacterSounds& snd = character_sounds();
     ShootingAI g;
     g.Gun_object = gun;
@@ -86,6 +86,7 @@ ShootingAI gun_entry(GameObject* gun, bool rifle, const KindTuning& t) {
     g.gun_reload_sound = snd.reload;
     g.muzzle_effect_place = gun->transform().find("muzzle_effect_place")->game_object();
     g.max_reload = t.reloads;
+    g.muzzleeffect = rifle ? fx.rifle_muzzle : fx.pistol_muzzle;
     return g;
 }
 
@@ -116,7 +117,7 @@ GameObject* build_money_template() {
 }
 
 GameObject* build_character_template(CharacterKind kind, const CharacterLook& look, const std::string& name,
-                                     GameObject* money) {
+                                     GameObject* money, const CharacterEffects& effects) {
     const KindTuning t = tuning(kind);
     const CharacterSounds& snd = character_sounds();
     GameObject* go = GameObject::create_template(name);
@@ -195,8 +196,12 @@ GameObject* build_character_template(CharacterKind kind, const CharacterLook& lo
     ps->settings.play_on_awake = false;
     brain->melee_blood = ps;
 
-    if (t.pistol) brain->ai_shooting.push_back(gun_entry(build_gun(limbs.right_hand, "AI_Pistol", false), false, t));
-    if (t.rifle) brain->ai_shooting.push_back(gun_entry(build_gun(limbs.right_hand, "AI_Rifle", true), true, t));
+    brain->blood_impact = effects.blood_impact;
+    brain->car_blood_impact = effects.car_impact;
+    if (t.pistol)
+        brain->ai_shooting.push_back(gun_entry(build_gun(limbs.right_hand, "AI_Pistol", false), false, t, effects));
+    if (t.rifle)
+        brain->ai_shooting.push_back(gun_entry(build_gun(limbs.right_hand, "AI_Rifle", true), true, t, effects));
     return go;
 }
 

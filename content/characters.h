@@ -87,13 +87,23 @@ bool add_ragdoll_limbs(engine::HumanoidSkeleton& skeleton, float mass, float bui
 // "Player". Process-wide; calling it again changes nothing.
 void ragdoll_layer_rules();
 
+// ---- effects (character_effects.cpp): templates, made once per scene
+struct CharacterEffects {
+    engine::GameObject* pistol_muzzle = nullptr;  // flash and tracer copied at each shot
+    engine::GameObject* rifle_muzzle = nullptr;
+    engine::GameObject* blood_impact = nullptr;   // grows the hero's blood pool
+    engine::GameObject* car_impact = nullptr;     // sparks where a shot strikes a car
+};
+CharacterEffects build_character_effects();
+
 // ---- templates (characters.cpp)
 // The money a defeated person drops (tag "Money"), a template.
 engine::GameObject* build_money_template();
 // A template of one person: the brain, health, ragdoll switch, agent, rigid body with capsule,
 // skeleton with the figure, animator, audio source and guns in hand, on layer "Enemy".
 engine::GameObject* build_character_template(CharacterKind kind, const CharacterLook& look,
-                                             const std::string& name, engine::GameObject* money);
+                                             const std::string& name, engine::GameObject* money,
+                                             const CharacterEffects& effects = {});
 
 // ---- the street (street.cpp)
 // How many people of each kind walk the street near the hero's start (tests and benchmarks

@@ -157,6 +157,7 @@ GameObject* build_street(const cc::CityLayout& L, GameObject* paths, Vec3 near) 
     if (loops.empty() || !paths) return street;
 
     GameObject* money = build_money_template();
+    const CharacterEffects effects = build_character_effects();
     GameObject* templates = GameObject::create_template("People_templates");
     auto path_object = [&](int loop) -> GameObject* {
         engine::Transform* t = paths->transform().find(L.loops[static_cast<std::size_t>(loop)].name);
@@ -178,7 +179,7 @@ GameObject* build_street(const cc::CityLayout& L, GameObject* paths, Vec3 near) 
         std::vector<GameObject*> kind_templates;
         for (std::size_t i = 0; i < looks.size() && static_cast<int>(i) < g.count; ++i) {
             GameObject* t = build_character_template(
-                g.kind, looks[i], std::string(character_kind_name(g.kind)) + "_" + std::to_string(i), money);
+                g.kind, looks[i], std::string(character_kind_name(g.kind)) + "_" + std::to_string(i), money, effects);
             t->transform().set_parent(&templates->transform(), false);
             kind_templates.push_back(t);
         }
@@ -219,7 +220,7 @@ GameObject* build_street(const cc::CityLayout& L, GameObject* paths, Vec3 near) 
         mr->mesh = engine::meshes::unit_box();
         mr->material.color = {0.45f, 0.3f, 0.18f, 1};
         GameObject* t = build_character_template(CharacterKind::Driver, character_looks(CharacterKind::Driver)[0],
-                                                 "driver_0", money);
+                                                 "driver_0", money, effects);
         t->transform().set_parent(&templates->transform(), false);
         GameObject* driver = engine::instantiate(*t, seat + Vec3{0, 0.02f, -0.05f}, engine::Quat::euler(0, yaw, 0));
         driver->set_name("driver_0");

@@ -3,6 +3,7 @@
 #include "game/characters/character_callouts.h"
 #include "game/characters/enemy_subscribe.h"
 #include "game/characters/generic_health_system.h"
+#include "game/characters/muzzle_impact_all_guns_ai.h"
 #include "game/traffic/ai_manager.h"
 
 void reset_character_shared_state() {
@@ -12,4 +13,5 @@ void reset_character_shared_state() {
     Generic_Health_System::this_object_default_health_save = 0;
     AI_Manager::count = 0;
     CharacterCombatTally::reset();
+    muzzle_impact_all_guns_AI::muzzle = nullptr;
 }
