@@ -169,7 +169,7 @@ ClipPtr get_up(const std::string& name, bool back) {
     // Hips height above the feet's ground, as an offset from standing (about -0.85 lying).
     b.hips_key(0, {0, -0.84f, back ? -0.1f : 0.1f}).hips_key(0.15f, {0, -0.84f, back ? -0.1f : 0.1f});
     b.hips_key(0.6f, {0, back ? -0.78f : -0.5f, 0}).hips_key(1.1f, {0, -0.45f, 0}).hips_key(1.8f, {0, 0, 0});
-    b.event(1.7f, "GetUp_Event");
+    b.event(1.7f / 1.8f, "GetUp_Event");
     return b.build();
 }
 
@@ -198,8 +198,9 @@ ClipPtr attack(const std::string& name, float seconds, std::initializer_list<Blo
     b.pose(0, kGuard);
     for (const Blow& w : blows) {
         b.pose(w.at, w.strike).pose(std::min(seconds, w.at + 0.18f), kGuard);
-        b.event(std::max(0.0f, w.at - 0.12f), w.swing);
-        b.event(w.at, w.hit);
+        // Events sit at normalised times.
+        b.event(std::max(0.0f, w.at - 0.12f) / seconds, w.swing);
+        b.event(w.at / seconds, w.hit);
     }
     b.pose(seconds, kGuard);
     return b.build();
@@ -383,7 +384,7 @@ engine::ControllerPtr character_controller() {
             const Pose swap{{HB::LeftUpperArm, {-40, -40, 20}}, {HB::RightUpperArm, {-50, 20, -20}},
                             {HB::LeftLowerArm, {-90, 0, 0}}, {HB::RightLowerArm, {-80, 0, 0}}, {HB::Head, {20, 0, 0}}};
             r.pose(0, rest).pose(0.5f, swap).pose(1.1f, swap).pose(1.6f, rest);
-            r.event(0.9f, "ReloadSound");
+            r.event(0.9f / 1.6f, "ReloadSound");
             return r.build();
         }();
         aim.state("Reload").clip(reload).hook(std::make_shared<reloading_Exit_Behaviour>());

@@ -88,15 +88,19 @@ void EnemySubscribe::fight_step() {
         // Chase.
         TP_character_ai.m_AnimSpeedMultiplier = 1.0f;
         a->speed = 0.9f;
-        Move(a->desired_velocity(), false, false);
         if (CapsuleCollider* cap = m_Capsule.get()) cap->set_radius(collider_of_enemy_when_fight_radius);
         if (an) an->set_bool(anim::Melee_attack, false);
         go_near_to_target = false;
-        // Officers and gangsters shoot with a short gun, soldiers with a long one.
+        // Officers and gangsters shoot with a short gun, soldiers with a long one. The ranged
+        // step decides the stopping distance this frame's steering uses: the agent re-plans on
+        // every new destination and reads its stopping distance at once, so the step runs
+        // before the move reads the agent's wish (a shooter with a clear line brakes at its
+        // own distance).
         const bool short_shooter =
             (types_of_ai == AI_Types::Police_AI || types_of_ai == AI_Types::Gangster_AI) && can_shoot_short_guns;
         const bool long_shooter = types_of_ai == AI_Types::Army_AI && can_shoot_big_guns;
         if (short_shooter || long_shooter) ranged_step(short_shooter);
+        Move(a->desired_velocity(), false, false);
     } else {
         // Close in: stand and fight with fists.
         a->speed = 0.0f;

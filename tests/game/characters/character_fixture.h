@@ -82,7 +82,14 @@ inline engine::ControllerPtr test_controller() {
     base.transition(anim::GetUpFromBelly, anim::Grounded).exit_time(1.0f).duration(0);
     base.default_state(anim::Grounded);
     // The two upper-body layers a ragdoll turns off while it lies.
-    b.add_layer("Upper1", 1.0f, engine::AvatarMask::upper_body()).state("Empty1");
+    // Layer 1 fires the test pistol twice a second while it has rounds (the rifle only aims).
+    auto& upper = b.add_layer("Upper1", 1.0f, engine::AvatarMask::upper_body());
+    upper.state("Empty1");
+    upper.state("Pistol_Fire").clip(ClipBuilder("Fire", 0.5f).loop(true).key(0, HumanBone::Spine, Vec3{})
+                                         .event(0.02f, "Shoot_Event").build());
+    upper.transition("Empty1", "Pistol_Fire").if_true("Test_Pistol").if_true(anim::Have_Bullets).duration(0);
+    upper.transition("Pistol_Fire", "Empty1").if_false(anim::Have_Bullets).duration(0);
+    upper.transition("Pistol_Fire", "Empty1").if_false("Test_Pistol").duration(0);
     b.add_layer("Upper2", 1.0f, engine::AvatarMask::upper_body()).state("Empty2");
     base.transition(anim::Hit_Front_Weak, anim::Grounded).exit_time(1.0f).duration(0);
     base.transition("Reload", anim::Grounded).exit_time(1.0f).duration(0);
