@@ -135,10 +135,10 @@ ClipPtr get_up(const std::string& name, bool back) {
                      {HB::RightUpperLeg, {0, 0, -4}},
                      {HB::LeftLowerLeg, {5, 0, 0}},
                      {HB::RightLowerLeg, {5, 0, 0}},
-                     {HB::LeftUpperArm, {0, 0, kArmDown * 0.7f}},
-                     {HB::RightUpperArm, {0, 0, -kArmDown * 0.7f}},
-                     {HB::LeftLowerArm, {-10, 0, 0}},
-                     {HB::RightLowerArm, {-10, 0, 0}}};
+                     {HB::LeftUpperArm, {0, 0, kArmDown - 5}},
+                     {HB::RightUpperArm, {0, 0, -kArmDown + 5}},
+                     {HB::LeftLowerArm, {-5, 0, 0}},
+                     {HB::RightLowerArm, {-5, 0, 0}}};
     b.pose(0, lying).pose(0.15f, lying);
     if (back) {
         // Sit up, pull the feet in, roll forward onto them.

@@ -18,7 +18,7 @@ constexpr RagdollTuning kTuning{
     .limb_drag = 0.05f,
     .limb_angular_drag = 0.9f,
     .shoulder_swing = 70,
-    .hip_swing = 55,
+    .hip_swing = 35,
     .neck_swing = 30,
     .spine_swing = 25,
     .twist = 15,

@@ -66,12 +66,29 @@ RagdollHelper::RagdollHelper(const RagdollHelper& o)
       components(o.components),
       colliders(o.colliders),
       agent_held_(o.agent_held_),
-      agent_moved_body_(o.agent_moved_body_) {}
+      realigned_(o.realigned_),
+      agent_moved_body_(o.agent_moved_body_),
+      agent_turned_body_(o.agent_turned_body_) {}
+
+void RagdollHelper::hold_agent() {
+    NavMeshAgent* ag = agent.get();
+    if (!ag || agent_held_) return;
+    agent_moved_body_ = ag->update_position;
+    agent_turned_body_ = ag->update_rotation;
+    ag->update_position = false;
+    ag->update_rotation = false;
+    agent_held_ = true;
+}
 
 void RagdollHelper::release_agent() {
     if (!agent_held_) return;
     agent_held_ = false;
-    if (NavMeshAgent* ag = agent.get()) ag->update_position = agent_moved_body_;
+    NavMeshAgent* ag = agent.get();
+    if (!ag) return;
+    // Taken to where the body stands now, at rest, before it may move the body again.
+    if (ag->is_active_and_enabled()) ag->warp(transform().position());
+    ag->update_position = agent_moved_body_;
+    ag->update_rotation = agent_turned_body_;
 }
 
 // ---- set-up and activation
@@ -116,6 +133,7 @@ void RagdollHelper::on_enable() {
     if (EnemySubscribe* b = enemy_script.get()) b->set_enabled(true);
     game_object()->set_layer(layer_slots::Enemy);
     state = RagdollState::animated;
+    realigned_ = false;
     release_agent();
     setKinematic(true);
     if (NavMeshAgent* a = agent.get()) a->speed = 0.5f;
@@ -171,6 +189,9 @@ void RagdollHelper::ragdoll_on() {
     if (Rigidbody* rb = m_rigidbody.get()) rb->set_kinematic(true);
     state = RagdollState::ragdolled;
     if (NavMeshAgent* ag = agent.get()) ag->speed = 0;
+    // Until the body stands again nothing walks the root: the agent would otherwise turn it
+    // toward its path, or put it on its own idea of the ground, under the lying body.
+    hold_agent();
 }
 
 void RagdollHelper::ragdoll_off() {
@@ -179,6 +200,7 @@ void RagdollHelper::ragdoll_off() {
     Animator* a = anim.get();
     if (a) a->set_enabled(true);
     state = RagdollState::blendToAnim;
+    realigned_ = false;
     for (BodyPart& p : bodyParts) {
         if (GameObject* go = p.transform.get()) {
             p.storedPosition = go->transform().position();
@@ -198,13 +220,6 @@ void RagdollHelper::ragdoll_off() {
         }
     }
     if (CapsuleCollider* cap = enemy_collider.get()) cap->set_enabled(true);
-    // While the hips blend nothing walks the root; the agent would otherwise put the body on
-    // its own idea of the ground mid-blend. It gets the body back when the blend ends.
-    if (NavMeshAgent* ag = agent.get(); ag && !agent_held_) {
-        agent_moved_body_ = ag->update_position;
-        ag->update_position = false;
-        agent_held_ = true;
-    }
     if (is_player())
         if (NavMeshAgent* ag = agent.get()) ag->speed = 3.5f;
 }
@@ -241,16 +256,23 @@ void RagdollHelper::realign_root() {
     const Transform* rf = a->bone(HumanBone::RightFoot);
     if (!head || !lf || !rf) return;
     Vec3 animated_dir = head->position() - (lf->position() + rf->position()) * 0.5f;
+    const float body_length = animated_dir.magnitude();
     animated_dir.y = 0;
-    if (ragdoll_dir.sqr_magnitude() < 1e-8f || animated_dir.sqr_magnitude() < 1e-8f) return;
+    // The animator shows the lying get-up pose from the pass after it was switched back on; a
+    // pose still standing has no head-to-feet line along the ground to turn by.
+    if (animated_dir.magnitude() < 0.5f * body_length) return;
+    realigned_ = true;
+    if (ragdoll_dir.sqr_magnitude() < 1e-8f) return;
     transform().set_rotation(transform().rotation() *
                              from_to_rotation(animated_dir.normalized(), ragdoll_dir.normalized()));
 }
 
 void RagdollHelper::blend_step() {
     const float t = static_cast<float>(time::game_time());
-    // A tiny slack so a frame that lands on the end of the window still realigns.
-    if (t <= ragdollingEndTime + mecanimToGetUpTransitionTime + 1e-5f) realign_root();
+    // A tiny slack so a frame that lands on the end of the window still realigns; at a low
+    // frame rate the window may pass before the animator shows the lying pose, and the root is
+    // then realigned once more, in the first frame that does.
+    if (t <= ragdollingEndTime + mecanimToGetUpTransitionTime + 1e-5f || !realigned_) realign_root();
     const float b = std::clamp(
         1.0f - (t - ragdollingEndTime - mecanimToGetUpTransitionTime) / ragdollToMecanimBlendTime, 0.0f, 1.0f);
     Animator* a = anim.get();
@@ -264,6 +286,7 @@ void RagdollHelper::blend_step() {
     }
     if (b != 0.0f) return;
     state = RagdollState::animated;
+    realigned_ = false;
     release_agent();
     if (is_character()) {
         game_object()->set_layer(layer_slots::Enemy);

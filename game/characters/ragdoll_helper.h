@@ -133,7 +133,10 @@ private:
     // body has no health component (nothing to keep it down).
     float body_health() const;
     bool part_of_body(const engine::Transform* t) const;
+    void hold_agent();
     void release_agent();
-    bool agent_held_ = false;       // the get-up keeps the agent from moving the body
-    bool agent_moved_body_ = true;  // the agent's update_position before the get-up
+    bool agent_held_ = false;       // a fallen body keeps the agent from moving or turning it
+    bool realigned_ = false;        // the root was turned by a lying pose in this get-up
+    bool agent_moved_body_ = true;  // the agent's update_position and update_rotation before
+    bool agent_turned_body_ = true;  // the fall
 };
