@@ -20,10 +20,10 @@ float damage_hero(GameObject* hero, int damage) {
     CharacterCombatTally::hero_damage += damage;
     // The hero's own health entry point (defeat, panels) is not in the game yet: the hit lowers
     // the health it reads and is logged.
-    c->player_health -= static_cast<float>(damage);
+    c->health.player_health -= static_cast<float>(damage);
     log::info("Hero hit by a character: " + std::to_string(damage) + " damage, " +
-              std::to_string(static_cast<int>(c->player_health)) + " health left");
-    return c->player_health;
+              std::to_string(static_cast<int>(c->health.player_health)) + " health left");
+    return c->health.player_health;
 }
 
 void hero_sound(GameObject* hero, AudioClip* clip) {

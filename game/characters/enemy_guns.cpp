@@ -5,6 +5,7 @@
 #include "engine/physics/physics.h"
 #include "game/characters/character_callouts.h"
 #include "game/characters/enemy_subscribe.h"
+#include "game/foundation/pool.h"
 #include "game/player/player_tps_controller.h"
 
 using namespace engine;
@@ -53,22 +54,6 @@ const Collider* shot_hit(Vec3 from, Vec3 direction, std::uint32_t mask, Vec3* po
     }
     *point = near_point;
     return near_miss;
-}
-
-// The first resting member of a pool, or a new copy of `original` under `parent` when the last
-// member is busy too; nullptr for an empty pool.
-GameObject* from_pool(std::vector<Ref<GameObject>>& pool, const GameObject* original, GameObject* parent) {
-    for (std::size_t i = 0; i < pool.size(); ++i) {
-        GameObject* g = pool[i].get();
-        if (g && !g->active_self()) return g;
-        if (i + 1 == pool.size() && g && original) {
-            GameObject* copy = instantiate(*original, parent ? &parent->transform() : nullptr);
-            copy->set_active(false);
-            pool.emplace_back(copy);
-            return copy;
-        }
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -185,8 +170,9 @@ void EnemySubscribe::Shoot_Event() {
             if (on_hero)
                 if (Animator* ha = hit->get_component<Animator>()) ha->set_bool(anim::player_hit_impact, true);
             if (hero) {
-                GameObject* parent = hero->parent_object_in_which_blood_impact_spawned.get();
-                if (GameObject* blood = from_pool(hero->all_blood_impacts_spawned, blood_impact.get(), parent)) {
+                Hero_Firearms& f = hero->firearms;
+                if (GameObject* blood = pool::take(f.all_blood_impacts_spawned, blood_impact,
+                                                   f.parent_object_in_which_blood_impact_spawned)) {
                     blood->set_active(true);
                     blood->transform().set_position(point);
                     blood->transform().set_rotation(Quat::identity());
@@ -222,8 +208,9 @@ void EnemySubscribe::Shoot(GameObject* muzzleEffect, GameObject* muzzleEffectPla
     }
     Player_Tps_Controller* hero = Player_Tps_Controller::tps_controller.get();
     if (!hero) return;
-    GameObject* parent = hero->parent_defined_for_taking_muzzle_flashes.get();
-    if (GameObject* flash = from_pool(hero->all_muzzle_flash_spawned, hero->Muzzle_Flashes1.get(), parent)) {
+    Hero_Firearms& f = hero->firearms;
+    if (GameObject* flash = pool::take(f.all_muzzle_flash_spawned, f.Muzzle_Flashes1,
+                                       f.parent_defined_for_taking_muzzle_flashes)) {
         flash->transform().set_parent(&place, true);
         flash->transform().set_position(place.position());
         flash->transform().set_rotation(place.rotation());

@@ -296,8 +296,8 @@ void RagdollHelper::blend_step() {
     if (is_player()) {
         game_object()->set_layer(layer_slots::Player);
         if (Player_Tps_Controller* c = get_component<Player_Tps_Controller>()) {
-            if (GameObject* ui = c->drive_car_ui.get()) ui->set_active(false);
-            if (GameObject* ui = c->player_control_ui.get()) ui->set_active(true);
+            if (GameObject* ui = c->car.drive_car_ui.get()) ui->set_active(false);
+            if (GameObject* ui = c->car.player_control_ui.get()) ui->set_active(true);
         }
     }
     if (Rigidbody* rb = m_rigidbody.get()) rb->set_kinematic(false);
@@ -314,7 +314,7 @@ float RagdollHelper::body_health() const {
         if (const Generic_Health_System* h = health_system.get()) return static_cast<float>(h->health);
         return 1;
     }
-    if (const Player_Tps_Controller* c = get_component<Player_Tps_Controller>()) return c->player_health;
+    if (const Player_Tps_Controller* c = get_component<Player_Tps_Controller>()) return c->health.player_health;
     return 1;
 }
 

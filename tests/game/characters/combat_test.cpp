@@ -28,9 +28,8 @@ protected:
         engine::HumanoidSkeleton::build(*player_);
         hero_anim_ = player_->add_component<engine::Animator>(test_controller());
         hero_ = player_->add_component<Player_Tps_Controller>();
-        hero_->player_health = 100;
-        hero_->player_control_ui = nullptr;
-    }
+        hero_->health.player_health = 100;
+            }
 
     // An armed officer `gap` metres in front of the hero, fighting it. The pistol's clip and
     // reload budget are the row's; the gun bool "Test_Pistol" fires through the test
@@ -85,7 +84,7 @@ TEST_F(CombatTest, AnOfficerAimsAndFiresOnlyInRangeWithAClearLine) {
     EXPECT_EQ(EnemySubscribe::get_target_for_bullets_to_go_towards.get(), player_);
     seconds(14);
     EXPECT_GT(CharacterCombatTally::shots, 10);
-    EXPECT_EQ(hero_->player_health, 100 - 4 * CharacterCombatTally::hero_hits);
+    EXPECT_EQ(hero_->health.player_health, 100 - 4 * CharacterCombatTally::hero_hits);
     EXPECT_GT(CharacterCombatTally::hero_hits, 0);
     const float gap = engine::distance(near.go->transform().position(), player_->transform().position());
     EXPECT_NEAR(gap, near.brain->default_stoppingdistance, 1.0f) << "braked at its stopping distance";
@@ -163,7 +162,7 @@ TEST_F(CombatTest, ClipsReloadsAndGivingUpTheGun) {
 TEST_F(CombatTest, AShotDoesWhatItsTargetCalls) {
     GameObject* pooled = GameObject::create("blood_0");
     pooled->set_active(false);
-    hero_->all_blood_impacts_spawned = {pooled};
+    hero_->firearms.all_blood_impacts_spawned = {pooled};
     GameObject* spark = GameObject::create_template("spark");
     spark->set_tag("spark");
     Character c = officer(8, 30, 2, "Test_Rifle");
@@ -175,9 +174,9 @@ TEST_F(CombatTest, AShotDoesWhatItsTargetCalls) {
     EXPECT_TRUE(hero_anim_->get_bool(anim::player_hit_impact));
     EXPECT_TRUE(pooled->active_self()) << "the pool's first resting burst";
     EXPECT_LT(std::fabs(pooled->transform().position().z), 0.5f) << "at the hit point on the hero";
-    EXPECT_EQ(hero_->player_health, 96);
+    EXPECT_EQ(hero_->health.player_health, 96);
     c.brain->Shoot_Event();
-    EXPECT_EQ(hero_->all_blood_impacts_spawned.size(), 2u) << "all busy: the pool grows by one";
+    EXPECT_EQ(hero_->firearms.all_blood_impacts_spawned.size(), 2u) << "all busy: the pool grows by one";
 
     GameObject* car = GameObject::create("Car");
     car->set_tag(tags::AI_Cars);
@@ -299,16 +298,16 @@ TEST_F(CombatTest, EachBlowStrikesFromItsOwnLimb) {
                         {&EnemySubscribe::RightKickMidHitAnim, c.brain->Right_foot.get(), anim::Hit_Mid_Kick_Right_Weak, 1}};
     // Nobody in reach: nothing happens.
     c.brain->LeftPunchHitAnim();
-    EXPECT_EQ(hero_->player_health, 100);
+    EXPECT_EQ(hero_->health.player_health, 100);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reaction);
         // The hero's capsule just touching the striking limb.
         const engine::Vec3 at = row.limb->transform().position();
         player_->transform().set_position({at.x + 0.4f, 0, at.z});
         frames(1);
-        const float before = hero_->player_health;
+        const float before = hero_->health.player_health;
         (c.brain->*row.blow)();
-        EXPECT_EQ(hero_->player_health, before - static_cast<float>(row.damage));
+        EXPECT_EQ(hero_->health.player_health, before - static_cast<float>(row.damage));
         EXPECT_LT(engine::distance(blood->transform().position(), row.limb->transform().position()), 1e-4f);
         if (row.reaction == anim::Hit_Front_Weak) {
             EXPECT_TRUE(hero_anim_->is_in_state(row.reaction));

@@ -250,7 +250,7 @@ TEST_F(RagdollTest, TheHeroFallsOnlyUnderAFastBodyThatIsNoCharacter) {
     player_->add_component<engine::Animator>(test_controller());
     auto* hero_rag = player_->add_component<RagdollHelper>();
     auto* hero = player_->add_component<Player_Tps_Controller>();
-    hero->player_health = 100;
+    hero->health.player_health = 100;
     frames(1);
     Character c = body({.at = {10, 0, 10}});
     struct Row {
@@ -269,7 +269,7 @@ TEST_F(RagdollTest, TheHeroFallsOnlyUnderAFastBodyThatIsNoCharacter) {
         EXPECT_EQ(static_cast<bool>(hero_rag->ragdolled), row.falls);
         s.go->set_active(false);
     }
-    EXPECT_EQ(hero->player_health, 95);
+    EXPECT_EQ(hero->health.player_health, 95);
     seconds(2.9f);
     EXPECT_EQ(hero_rag->state, RagdollState::ragdolled);
     seconds(0.2f);
@@ -289,10 +289,10 @@ TEST_F(RagdollTest, TheHeroFallsOnlyUnderAFastBodyThatIsNoCharacter) {
     EXPECT_FALSE(hero_rag->ragdolled);
 
     // A defeated hero stays down: no release is scheduled and a stale one does nothing.
-    hero->player_health = 4;
+    hero->health.player_health = 4;
     Striker s = striker("props", 80);
     strike(hero_rag, s);
-    EXPECT_LE(hero->player_health, 0);
+    EXPECT_LE(hero->health.player_health, 0);
     hero_rag->player_retrive();
     seconds(4);
     EXPECT_EQ(hero_rag->state, RagdollState::ragdolled);
