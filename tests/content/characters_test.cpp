@@ -21,6 +21,7 @@
 #include "game/characters/generic_health_system.h"
 #include "game/characters/ragdoll_helper.h"
 #include "game/traffic/ai_manager.h"
+#include "support/template_copy_check.h"
 
 using namespace content::testing;
 using content::CharacterKind;
@@ -232,3 +233,27 @@ TEST(People, AnAlarmedStreetFleesAndGivesChase) {
 }
 
 }  // namespace
+
+// Every person's template, with its ragdoll limbs, guns and effects, copies soundly: each
+// registered reference of a copy points into the copy where the original pointed into the
+// original, else stays, and none escaped the registration.
+TEST(People, TemplatesAndTheirEffectsCopySoundly) {
+    engine::Engine eng;
+    define_game_layers();
+    GameObject* money = content::build_money_template();
+    const content::CharacterEffects fx = content::build_character_effects();
+    std::vector<GameObject*> originals = {money, fx.pistol_muzzle, fx.rifle_muzzle, fx.blood_impact, fx.car_impact};
+    for (CharacterKind k : {CharacterKind::Civilian, CharacterKind::Police, CharacterKind::Gangster, CharacterKind::Thug,
+                            CharacterKind::Soldier, CharacterKind::Driver})
+        originals.push_back(content::build_character_template(k, content::character_looks(k)[0],
+                                                              content::character_kind_name(k), money, fx));
+    for (GameObject* o : originals) {
+        SCOPED_TRACE(o->name());
+        for (const std::string& fault : testsupport::template_copy_faults(*o)) ADD_FAILURE() << fault;
+    }
+    // The limbs are on every template: eleven bodies under the hips, found by the ragdoll.
+    GameObject* copy = engine::instantiate(*originals.back());
+    eng.run_frames(1, 1.0f / 60.0f);
+    EXPECT_EQ(copy->get_component<RagdollHelper>()->components.size(), 11u);
+    EXPECT_EQ(copy->get_component<RagdollHelper>()->colliders.size(), 11u);
+}
