@@ -9,7 +9,9 @@
 
 using namespace engine;
 
-void CharacterCombatTally::reset() { shots = hero_hits = hero_damage = car_hits = crimes = reloads = 0; }
+void CharacterCombatTally::reset() {
+    shots = hero_hits = hero_damage = car_hits = crimes = reloads = guns_given_up = last_clip = last_reloads = 0;
+}
 
 namespace character_callouts {
 

@@ -17,7 +17,10 @@ struct CharacterCombatTally {
     static inline std::int32_t hero_damage = 0;    // their damage in all
     static inline std::int32_t car_hits = 0;       // shots that struck a car
     static inline std::int32_t crimes = 0;         // crime reports sent by knock-downs
-    static inline std::int32_t reloads = 0;        // clips emptied with a reload left
+    static inline std::int32_t reloads = 0;        // reloads used up (clips emptied)
+    static inline std::int32_t guns_given_up = 0;  // shooters out of reloads, on their fists now
+    static inline std::int32_t last_clip = 0;      // rounds left in the last shooter's clip
+    static inline std::int32_t last_reloads = 0;   // reloads left to the last shooter
     static void reset();
 };
 

@@ -120,6 +120,7 @@ void EnemySubscribe::Shooting_AI_overall() {
         } else if (selected_max_reload <= 0) {
             Change_behaviour_AI_from_shooting_Imediate();
             can_shoot_short_guns = can_shoot_big_guns = false;
+            ++CharacterCombatTally::guns_given_up;
         } else {
             gun_bool(true);
             if (an) {
@@ -195,6 +196,8 @@ void EnemySubscribe::Shoot_Event() {
         selected_max_reload -= 1;
         ++CharacterCombatTally::reloads;
     }
+    CharacterCombatTally::last_clip = selected_local_bullets;
+    CharacterCombatTally::last_reloads = selected_max_reload;
     play_one_shot(selected_gun_shoot_sound);
     Shoot(selected_gun_muzzleeffect.get(), selected_gun_muzzle_effect_place.get());
 }

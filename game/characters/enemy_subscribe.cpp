@@ -116,6 +116,16 @@ NIMBUS_REGISTER(EnemySubscribe) {
         .field("small_guns_for_random_selection", &E::small_guns_for_random_selection)
         .field("Big_guns_for_random_selection", &E::Big_guns_for_random_selection)
         .field("pause_once", &E::pause_once);
+    // The characters' combat tally, for scripts and run reports ("EnemySubscribe.shots"...).
+    t.static_field("shots", &CharacterCombatTally::shots)
+        .static_field("hero_hits", &CharacterCombatTally::hero_hits)
+        .static_field("hero_damage", &CharacterCombatTally::hero_damage)
+        .static_field("car_hits", &CharacterCombatTally::car_hits)
+        .static_field("crimes", &CharacterCombatTally::crimes)
+        .static_field("reloads", &CharacterCombatTally::reloads)
+        .static_field("guns_given_up", &CharacterCombatTally::guns_given_up)
+        .static_field("last_clip", &CharacterCombatTally::last_clip)
+        .static_field("last_reloads", &CharacterCombatTally::last_reloads);
     // By name (timelines, the inspector's console, mission scripts) the alarm takes only the
     // radius: the fighter is the player, as every caller in the game passes it.
     t.method("which_action_behaviour_should_perform_next", &E::alarm_against_player)

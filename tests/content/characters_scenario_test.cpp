@@ -1,0 +1,81 @@
+// Over the real city, through a scripted timeline: an armed officer given the hero as its
+// target closes in, shoots, reloads, runs out of reloads and fights on with its fists; the
+// run report shows the shots, the hits and where the officer's gun stands.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+int run(const std::string& args, std::string* output) {
+    const std::string cmd = std::string("'") + NIMBUS_EXE + "' " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    char buf[4096];
+    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) output->append(buf, n);
+    const int st = pclose(p);
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+TEST(PeopleScenario, AnOfficerShootsReloadsRunsDryAndFightsOn) {
+    testsupport::TempDir d("officer");
+    ASSERT_FALSE(d.path.empty());
+    const std::string timeline = (d.path / "officer.json").string();
+    std::ofstream(timeline) << R"({
+      "watch": ["EnemySubscribe.shots", "EnemySubscribe.hero_hits", "EnemySubscribe.hero_damage",
+                "EnemySubscribe.reloads", "EnemySubscribe.guns_given_up", "EnemySubscribe.last_reloads"],
+      "timeline": [
+        {"at": 0.5, "set": {"object": "police_0", "field": "mission_enemy", "value": true}},
+        {"at": 0.5, "call": {"object": "police_0", "method": "define_statically_target", "arg": "Player"}},
+        {"at": 0.5, "set": {"object": "police_0", "field": "ai_behaviour_action", "value": 2}}]})";
+    const std::string report = (d.path / "report.json").string();
+    std::string out;
+    ASSERT_EQ(run("--headless --scene first --seconds 40 --report-every 2 --seed 4 --input '" + timeline +
+                      "' --report '" + report + "' --data-dir '" + d.path.string() + "'",
+                  &out),
+              0)
+        << out;
+    std::ifstream f(report);
+    const nlohmann::json j = nlohmann::json::parse(f);
+
+    // Through the run: no shot before the officer is in range, then shots, reloads one by one,
+    // and the gun given up once the last reload is spent.
+    int first_shot_at = -1, given_up_at = -1, last_shots = 0, last_reloads_used = 0;
+    const nlohmann::json& tl = j.at("timeline");
+    for (std::size_t i = 0; i < tl.size(); ++i) {
+        const nlohmann::json& w = tl[i].at("state").at("watch");
+        const int shots = w.at("EnemySubscribe.shots");
+        const int used = w.at("EnemySubscribe.reloads");
+        EXPECT_GE(shots, last_shots);
+        EXPECT_GE(used, last_reloads_used);
+        if (shots > 0 && first_shot_at < 0) first_shot_at = static_cast<int>(i);
+        if (w.at("EnemySubscribe.guns_given_up") == 1 && given_up_at < 0) given_up_at = static_cast<int>(i);
+        last_shots = shots;
+        last_reloads_used = used;
+    }
+    ASSERT_GE(first_shot_at, 0) << "the officer fired";
+    ASSERT_GT(given_up_at, first_shot_at) << "and ran out of reloads";
+    const nlohmann::json& state = j.at("state");
+    const nlohmann::json& w = state.at("watch");
+    EXPECT_EQ(w.at("EnemySubscribe.reloads"), 3) << "the police pistol's three reloads";
+    EXPECT_EQ(w.at("EnemySubscribe.last_reloads"), 0);
+    EXPECT_GE(w.at("EnemySubscribe.shots").get<int>(), 3 * 8) << "at least three clips of eight";
+    // Every shot that hit took the pistol's 2; the fists took 1 or 2 each after that.
+    const int hits = w.at("EnemySubscribe.hero_hits");
+    const int damage = w.at("EnemySubscribe.hero_damage");
+    EXPECT_GT(hits, w.at("EnemySubscribe.shots").get<int>() / 2) << "most shots hit a standing hero";
+    EXPECT_EQ(state.at("hero").at("health").get<double>(), 100.0 - damage);
+    EXPECT_EQ(state.at("characters").at("fight"), 1) << "the officer fights on, bare-handed";
+    bool logged = false;
+    for (const auto& line : j.at("log")) logged = logged || line.dump().find("Hero hit by a character") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+}  // namespace
