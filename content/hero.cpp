@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/characters.h"
 #include "content/first_scene.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/humanoid.h"
@@ -19,6 +20,7 @@
 #include "engine/render/effects.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
+#include "game/characters/ragdoll_helper.h"
 #include "game/foundation/vocabulary.h"
 
 using engine::Color;
@@ -153,6 +155,10 @@ HeroObjects build_hero(Vec3 position, float yaw_degrees) {
     engine::HumanoidSkeleton* sk =
         engine::HumanoidSkeleton::build(*hero, engine::HumanoidProportions::of_height(kHeroHeight));
     h.model = sk->bone(HumanBone::Hips)->game_object();
+    // The hero falls like the people do: ragdoll limbs on the bones and the switch.
+    add_ragdoll_limbs(*sk, 70.0f, 1.0f);
+    ragdoll_layer_rules();
+    hero->add_component<RagdollHelper>();
     auto* animator = hero->add_component<engine::Animator>(hero_controller());
     animator->set_apply_root_motion(true);
 
