@@ -97,7 +97,9 @@ TEST_F(PersonRagdoll, FallsLiesAndGetsUpWithoutAJump) {
         lying.y = 0;
 
         f.rag->ragdolled = false;
-        if (row.getup) EXPECT_TRUE(f.anim->get_bool(row.getup));
+        if (row.getup) {
+            EXPECT_TRUE(f.anim->get_bool(row.getup));
+        }
         // Over the first 0.15 s: the root has been realigned, the clip has hardly moved.
         float worst_head = 0, worst_hips = 0;
         Vec3 last_head = head, last_hips = hips;
