@@ -16,6 +16,7 @@
 #include "engine/navigation/nav_mesh_source.h"
 #include "engine/navigation/navigation.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh.h"
@@ -311,6 +312,17 @@ void build_atmosphere(const cc::Atmosphere& a) {
     env.fog_color = a.fog;
     env.fog_start = a.fog_start;
     env.fog_end = a.fog_end;
+    env.sky = true;
+    env.sky_zenith = a.sky_zenith;
+    // Contact shadows (the lower quality levels) sit on whatever solid lies under a body.
+    engine::render::set_ground_probe([](Vec3 from, float max_drop, float& ground_y) {
+        engine::physics::RaycastHit hit;
+        if (!engine::physics::raycast(from, Vec3::down(), &hit, max_drop, engine::layers::kAll,
+                                      engine::physics::Triggers::Ignore))
+            return false;
+        ground_y = hit.point.y;
+        return true;
+    });
     GameObject* sun = GameObject::create("Sun");
     sun->transform().set_rotation(engine::look_rotation(a.sun_direction));
     auto* light = sun->add_component<engine::Light>();

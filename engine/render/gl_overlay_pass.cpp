@@ -1,4 +1,5 @@
 // The GL backend's blended passes: particles and lines, debug lines, then the UI draw lists.
+#include <cmath>
 #include <cstdint>
 
 #include "engine/core/game_object.h"
@@ -33,14 +34,22 @@ void GlRenderer::draw_effects(Camera& cam, const Matrix4& vp) {
     glDepthMask(GL_FALSE);
     Vec3 cam_right = cam.transform().right(), cam_up = cam.transform().up();
     Vec3 cam_pos = cam.transform().position();
+    // Lower quality levels draw a share of each system's particles, each a little larger, so
+    // a burst keeps its size on screen for fewer blended quads.
+    const float density = current_quality().particle_density;
+    const float grow = 1.0f / std::sqrt(density);
     for (int pass = 0; pass < 2; ++pass) {
         bool additive = pass == 1;
         for (ParticleSystem* ps : detail::live_particle_systems().items()) {
             if ((ps->settings.blend == ParticleBlend::Additive) != additive) continue;
             const Transform& tr = ps->transform();
+            float share = 1.0f;
             for (const Particle& p : ps->particles()) {
+                share += density;
+                if (share < 1.0f) continue;
+                share -= 1.0f;
                 Vec3 pos = ps->settings.world_space ? p.position : tr.transform_point(p.position);
-                float s = p.size * 0.5f;
+                float s = p.size * 0.5f * grow;
                 push_quad(pos, cam_right * s, cam_up * s, p.color, true);
             }
         }

@@ -3,9 +3,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/render/quality.h"
 #include "engine/render/gl_shaders.h"
 #include "engine/render/window.h"
 
@@ -15,8 +18,23 @@ GlRenderer::GlRenderer(Window* w) : window_(w) {
     const char* prefix = w->gles() ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                                    : "#version 330 core\n";
     prefix_ = prefix;
+    max_anisotropy_ = query_max_anisotropy();
     fx_ = program(prefix, kFxVs, kFxFs);
     ui_ = program(prefix, kUiVs, kUiFs);
+    sky_ = program(prefix, kSkyVs, kSkyFs);
+    sky_right_ = glGetUniformLocation(sky_, "u_right");
+    sky_up_ = glGetUniformLocation(sky_, "u_up");
+    sky_forward_ = glGetUniformLocation(sky_, "u_forward");
+    sky_horizon_ = glGetUniformLocation(sky_, "u_horizon");
+    sky_zenith_ = glGetUniformLocation(sky_, "u_zenith");
+    sky_sun_dir_ = glGetUniformLocation(sky_, "u_sun_dir");
+    sky_sun_color_ = glGetUniformLocation(sky_, "u_sun_color");
+    glGenVertexArrays(1, &sky_vao_);
+    for (int pre = 0; pre < 2; ++pre) {
+        const std::string defs = prefix_ + "#define PRE " + (pre ? "1" : "0") + "\n";
+        shadow_programs_[pre].id = program(defs.c_str(), kShadowVs, kShadowFs);
+        shadow_programs_[pre].view_proj = glGetUniformLocation(shadow_programs_[pre].id, "u_view_proj");
+    }
     glGenBuffers(1, &instance_vbo_);
     glGenVertexArrays(1, &fx_vao_);
     glGenBuffers(1, &fx_vbo_);
@@ -55,14 +73,17 @@ GlRenderer::~GlRenderer() {
     for (auto& [key, p] : lit_programs_) glDeleteProgram(p.id);
     glDeleteProgram(fx_);
     glDeleteProgram(ui_);
+    glDeleteProgram(sky_);
+    for (ShadowProgram& p : shadow_programs_) glDeleteProgram(p.id);
     GLuint bufs[] = {instance_vbo_, fx_vbo_, ui_vbo_, ui_ibo_};
     glDeleteBuffers(4, bufs);
-    GLuint vaos[] = {fx_vao_, ui_vao_};
-    glDeleteVertexArrays(2, vaos);
-    if (fbo_) {
-        glDeleteFramebuffers(1, &fbo_);
-        glDeleteRenderbuffers(1, &color_rb_);
-        glDeleteRenderbuffers(1, &depth_rb_);
+    GLuint vaos[] = {fx_vao_, ui_vao_, sky_vao_};
+    glDeleteVertexArrays(3, vaos);
+    free_target(scene_);
+    free_target(present_);
+    if (shadow_fbo_) {
+        glDeleteFramebuffers(1, &shadow_fbo_);
+        glDeleteTextures(1, &shadow_tex_);
     }
 }
 
@@ -81,16 +102,27 @@ void GlRenderer::render() {
     stats_ = {};
     int w = window_->width(), h = window_->height();
     set_screen_size(w, h);
-    ensure_target(w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glViewport(0, 0, w, h);
+    const float scale = current_quality().render_scale;
+    scaled_ = scale < 1.0f;
+    ensure_target(present_, w, h);
+    if (scaled_) ensure_target(scene_, std::max(1, static_cast<int>(w * scale)), std::max(1, static_cast<int>(h * scale)));
+    const Target& scene = scaled_ ? scene_ : present_;
+    glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
+    glViewport(0, 0, scene.w, scene.h);
     glClearColor(0, 0, 0, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (Camera* cam : Camera::all_enabled()) draw_camera(*cam);
     detail::debug_lines() = {};
+    if (scaled_) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, present_.fbo);
+        glBlitFramebuffer(0, 0, scene_.w, scene_.h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, present_.fbo);
+        glViewport(0, 0, w, h);
+    }
     draw_ui(w, h, dt);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, present_.fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -133,35 +165,43 @@ GLuint GlRenderer::program(const char* prefix, const char* vs, const char* fs) {
     return p;
 }
 
-void GlRenderer::ensure_target(int w, int h) {
-    if (fbo_ && w == fbo_w_ && h == fbo_h_) return;
-    if (!fbo_) {
-        glGenFramebuffers(1, &fbo_);
-        glGenRenderbuffers(1, &color_rb_);
-        glGenRenderbuffers(1, &depth_rb_);
+void GlRenderer::ensure_target(Target& t, int w, int h) {
+    if (t.fbo && w == t.w && h == t.h) return;
+    if (!t.fbo) {
+        glGenFramebuffers(1, &t.fbo);
+        glGenRenderbuffers(1, &t.color);
+        glGenRenderbuffers(1, &t.depth);
     }
     // Drawing goes to an offscreen target so a screenshot can read the presented frame
     // back at any time (and a hidden window still has defined pixels).
-    glBindRenderbuffer(GL_RENDERBUFFER, color_rb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.color);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_rb_);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color_rb_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_rb_);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, t.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         log::warning("render target incomplete");
-    fbo_w_ = w;
-    fbo_h_ = h;
+    t.w = w;
+    t.h = h;
+}
+
+void GlRenderer::free_target(Target& t) {
+    if (!t.fbo) return;
+    glDeleteFramebuffers(1, &t.fbo);
+    glDeleteRenderbuffers(1, &t.color);
+    glDeleteRenderbuffers(1, &t.depth);
+    t = {};
 }
 
 bool GlRenderer::read_frame(int& w, int& h, std::vector<std::uint8_t>& px) {
-    if (!fbo_ || frame_w_ == 0) return false;
+    if (!present_.fbo || frame_w_ == 0) return false;
     SDL_GL_MakeCurrent(window_->sdl_window(), window_->gl_context());
     w = frame_w_;
     h = frame_h_;
     px.assign(static_cast<std::size_t>(w) * h * 4, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, fbo_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, present_.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -220,17 +260,41 @@ GpuMesh& GlRenderer::gpu_mesh(const Mesh& mesh) {
 GLuint GlRenderer::gpu_texture(const Texture* t) {
     if (!t) t = textures::white();
     GpuTexture& g = textures_[t->id()];
-    if (g.version == t->version()) return g.tex;
+    const int level = time::quality_level();
+    if (g.version == t->version() && g.filter_level == level) return g.tex;
     if (!g.tex) glGenTextures(1, &g.tex);
     glBindTexture(GL_TEXTURE_2D, g.tex);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels().data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    g.version = t->version();
+    if (g.version != t->version()) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t->pixels().data());
+        // Every texture is mipmapped: patterns seen at a distance or at a grazing angle
+        // average out instead of shimmering.
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        g.version = t->version();
+    }
+    const RenderQuality& q = render_quality(level);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, q.trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+    if (max_anisotropy_ > 1.0f)
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min<float>(max_anisotropy_, static_cast<float>(q.anisotropy)));
+    g.filter_level = level;
     return g.tex;
+}
+
+float GlRenderer::query_max_anisotropy() {
+    GLint n = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &n);
+    for (GLint i = 0; i < n; ++i) {
+        const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+        if (e && (std::strcmp(e, "GL_EXT_texture_filter_anisotropic") == 0 || std::strcmp(e, "GL_ARB_texture_filter_anisotropic") == 0)) {
+            GLfloat most = 1.0f;
+            glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+            return most;
+        }
+    }
+    return 1.0f;
 }
 
 }  // namespace engine::render::detail

@@ -14,6 +14,7 @@
 #include "engine/render/backend.h"
 #include "engine/render/gl.h"
 #include "engine/render/matrix.h"
+#include "engine/render/quality.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
@@ -46,6 +47,7 @@ struct GpuMesh {
 struct GpuTexture {
     GLuint tex = 0;
     std::uint64_t version = 0;
+    int filter_level = -1;  // the quality level its filtering was set for
 };
 
 class GlRenderer : public System {
@@ -59,7 +61,13 @@ public:
 private:
     static GLuint shader(GLenum kind, const char* prefix, const char* src);
     static GLuint program(const char* prefix, const char* vs, const char* fs);
-    void ensure_target(int w, int h);
+    // An offscreen colour and depth target.
+    struct Target {
+        GLuint fbo = 0, color = 0, depth = 0;
+        int w = 0, h = 0;
+    };
+    static void ensure_target(Target& t, int w, int h);
+    static void free_target(Target& t);
     bool read_frame(int& w, int& h, std::vector<std::uint8_t>& px);
 
     // Mesh vertex attributes 0-3 from the bound array buffer.
@@ -67,6 +75,8 @@ private:
     static void free_mesh(GpuMesh& m);
     GpuMesh& gpu_mesh(const Mesh& mesh);
     GLuint gpu_texture(const Texture* t);
+    // Most anisotropic samples the driver offers; 1 without the extension.
+    static float query_max_anisotropy();
 
     struct Bucket {
         const Mesh* mesh = nullptr;
@@ -76,9 +86,14 @@ private:
         std::vector<const MeshRenderer*> owners;  // only while a draw log is set
     };
     struct Cell {
-        float distance;
+        float distance;  // negative: out of view, drawn only into the shadow map
         const detail::StaticBatch* batch;
         const Mesh* mesh;
+        bool casts;      // inside the shadow map's box
+    };
+    struct ContactBody {
+        const GameObject* object;
+        Bounds box;
     };
 
     static float distance_to_box(Vec3 p, const Bounds& b);
@@ -91,15 +106,20 @@ private:
         float point_pos[16], point_color[12];
         int points = 0;
         float view_proj[16];
+        int shadow_taps = 0;  // 0: no shadow map this pass
+        float shadow_matrix[16], shadow_params[4], shadow_offset;
     };
     struct LitProgram {
         GLuint id = 0;
         GLint view_proj, camera_pos, ambient, sun_dir, sun_color, point_pos, point_color, fog, fog_color, tex;
+        GLint shadow_matrix, shadow_offset, shadow_map, shadow_params;
         std::uint64_t pass = 0;  // the camera pass whose uniforms it holds
     };
 
-    void set_lighting(const Camera& cam, const Matrix4& vp);
-    LitProgram& lit_program(bool pre, bool textured, bool unlit, bool fog, int points);
+    // Lights of one camera's pass: the strongest sun and the nearest point lights the quality
+    // level allows, within the draw distance.
+    void set_lighting(const Camera& cam, const Matrix4& vp, const RenderQuality& q, float draw_distance);
+    LitProgram& lit_program(bool pre, bool textured, bool unlit, bool fog, int points, int shadow_taps);
     void use_lit(bool pre, bool textured, bool unlit);
     void bind_texture(const Texture* tex);
     void draw_instances(const Mesh& mesh, const Texture* tex, bool unlit, const Instance* data, std::size_t count);
@@ -112,6 +132,15 @@ private:
     }
 
     void draw_camera(Camera& cam);
+    void draw_sky(const Camera& cam);
+
+    // The sun's shadow map (gl_shadow_pass.cpp): its matrix over the view's near range, then
+    // the depth of every caster recorded in shadow_casters_ and the cells in cells_.
+    bool place_shadow_map(const Camera& cam, const RenderQuality& q);
+    void draw_shadow_map(const RenderQuality& q);
+    void add_shadow_caster(const Mesh& mesh, const Matrix4& m);
+    // Contact shadows: a soft dark disc on the ground under each moving body near the camera.
+    void draw_contact_shadows(const Camera& cam, const Matrix4& vp, const RenderQuality& q);
     void push_quad(Vec3 c, Vec3 right, Vec3 up, Color col, bool soft);
     void flush_fx(GLenum mode, bool additive);
     void draw_effects(Camera& cam, const Matrix4& vp);
@@ -130,16 +159,39 @@ private:
         std::size_t operator()(const BucketKey& k) const { return std::hash<std::uint64_t>()(k.mesh * 1315423911u ^ k.tex * 2654435761u ^ k.unlit); }
     };
 
+    struct ShadowBucket {
+        const Mesh* mesh = nullptr;
+        std::vector<Instance> instances;
+    };
+    struct ShadowProgram {
+        GLuint id = 0;
+        GLint view_proj = -1;
+    };
+
     Window* window_;
+    const Light* sun_ = nullptr;
+    GLuint sky_ = 0, sky_vao_ = 0;
+    GLint sky_right_ = -1, sky_up_ = -1, sky_forward_ = -1, sky_horizon_ = -1, sky_zenith_ = -1, sky_sun_dir_ = -1,
+          sky_sun_color_ = -1;
+    ShadowProgram shadow_programs_[2];  // instanced, merged
+    GLuint shadow_fbo_ = 0, shadow_tex_ = 0;
+    int shadow_size_ = 0;
+    Matrix4 shadow_vp_;
+    std::unordered_map<std::uint64_t, ShadowBucket> shadow_casters_;
+    std::vector<ContactBody> contact_bodies_;
     GLuint fx_ = 0, ui_ = 0;
     std::string prefix_;
+    float max_anisotropy_ = 1.0f;
     std::unordered_map<int, LitProgram> lit_programs_;
     LightState light_;
     std::uint64_t pass_ = 0;
     bool fog_on_ = false;
     GLuint instance_vbo_ = 0, fx_vao_ = 0, fx_vbo_ = 0, ui_vao_ = 0, ui_vbo_ = 0, ui_ibo_ = 0;
-    GLuint fbo_ = 0, color_rb_ = 0, depth_rb_ = 0;
-    int fbo_w_ = 0, fbo_h_ = 0, frame_w_ = 0, frame_h_ = 0;
+    // The 3D view draws into scene_ (smaller than the window under a render scale below 1,
+    // then scaled up into present_); the UI and screenshots use present_.
+    Target scene_, present_;
+    bool scaled_ = false;
+    int frame_w_ = 0, frame_h_ = 0;
     GLuint font_gl_ = 0;
     std::uintptr_t font_tex_ = 0;
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;

@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/layers.h"
+#include "engine/core/log.h"
 #include "engine/render/gl_renderer.h"
 #include "engine/render/gl_shaders.h"
 #include "engine/render/registry.h"
@@ -26,7 +27,7 @@ Bounds GlRenderer::world_bounds(const Mesh& mesh, const Matrix4& m) {
     return {c - r, c + r};
 }
 
-void GlRenderer::set_lighting(const Camera& cam, const Matrix4& vp) {
+void GlRenderer::set_lighting(const Camera& cam, const Matrix4& vp, const RenderQuality& q, float draw_distance) {
     const Environment& env = environment();
     LightState& L = light_;
     L = {};
@@ -38,7 +39,8 @@ void GlRenderer::set_lighting(const Camera& cam, const Matrix4& vp) {
     for (const Light* l : detail::live_lights().items()) {
         if (l->light_type == LightType::Directional) {
             if (!sun || l->intensity > sun->intensity) sun = l;
-        } else {
+        } else if (q.point_lights > 0 &&
+                   (l->transform().position() - cp).magnitude() - l->range < draw_distance) {
             points.push_back(l);
         }
     }
@@ -52,7 +54,8 @@ void GlRenderer::set_lighting(const Camera& cam, const Matrix4& vp) {
         L.sun_color[1] = sun->color.g * sun->intensity;
         L.sun_color[2] = sun->color.b * sun->intensity;
     }
-    L.points = std::min<int>(4, static_cast<int>(points.size()));
+    sun_ = sun;
+    L.points = std::min<int>(std::min(4, q.point_lights), static_cast<int>(points.size()));
     for (int i = 0; i < L.points; ++i) {
         Vec3 p = points[i]->transform().position();
         L.point_pos[i * 4] = p.x; L.point_pos[i * 4 + 1] = p.y; L.point_pos[i * 4 + 2] = p.z;
@@ -62,19 +65,22 @@ void GlRenderer::set_lighting(const Camera& cam, const Matrix4& vp) {
         L.point_color[i * 3 + 2] = points[i]->color.b * points[i]->intensity;
     }
     L.camera_pos[0] = cp.x; L.camera_pos[1] = cp.y; L.camera_pos[2] = cp.z;
-    L.fog[0] = env.fog_start; L.fog[1] = env.fog_end; L.fog[2] = 1.0f / std::max(env.fog_end - env.fog_start, 1e-3f);
+    // The quality level's draw distance pulls the fog in with it.
+    const float fog_start = env.fog_start * q.draw_distance, fog_end = env.fog_end * q.draw_distance;
+    L.fog[0] = fog_start; L.fog[1] = fog_end; L.fog[2] = 1.0f / std::max(fog_end - fog_start, 1e-3f);
     L.fog_color[0] = env.fog_color.r; L.fog_color[1] = env.fog_color.g; L.fog_color[2] = env.fog_color.b;
     std::memcpy(L.view_proj, vp.m, sizeof L.view_proj);
     fog_on_ = env.fog;
 }
 
-GlRenderer::LitProgram& GlRenderer::lit_program(bool pre, bool textured, bool unlit, bool fog, int points) {
-    if (unlit) points = 0;
-    int key = (textured ? 1 : 0) | (unlit ? 2 : 0) | (fog ? 4 : 0) | (pre ? 8 : 0) | (points << 4);
+GlRenderer::LitProgram& GlRenderer::lit_program(bool pre, bool textured, bool unlit, bool fog, int points, int shadow_taps) {
+    if (unlit) points = shadow_taps = 0;
+    int key = (textured ? 1 : 0) | (unlit ? 2 : 0) | (fog ? 4 : 0) | (pre ? 8 : 0) | (points << 4) | (shadow_taps << 8);
     LitProgram& p = lit_programs_[key];
     if (!p.id) {
         std::string defs = prefix_ + "#define PRE " + (pre ? "1" : "0") + "\n#define TEXTURED " + (textured ? "1" : "0") + "\n#define UNLIT " + (unlit ? "1" : "0") +
-                           "\n#define FOG " + (fog ? "1" : "0") + "\n#define POINTS " + std::to_string(points) + "\n";
+                           "\n#define FOG " + (fog ? "1" : "0") + "\n#define POINTS " + std::to_string(points) +
+                           "\n#define SHADOW " + (shadow_taps > 0 ? "1" : "0") + "\n#define SHADOW_TAPS " + std::to_string(shadow_taps) + "\n";
         p.id = program(defs.c_str(), kLitVs, kLitFs);
         auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
         p.view_proj = loc("u_view_proj");
@@ -87,12 +93,16 @@ GlRenderer::LitProgram& GlRenderer::lit_program(bool pre, bool textured, bool un
         p.fog = loc("u_fog");
         p.fog_color = loc("u_fog_color");
         p.tex = loc("u_tex");
+        p.shadow_matrix = loc("u_shadow_matrix");
+        p.shadow_offset = loc("u_shadow_offset");
+        p.shadow_map = loc("u_shadow_map");
+        p.shadow_params = loc("u_shadow_params");
     }
     return p;
 }
 
 void GlRenderer::use_lit(bool pre, bool textured, bool unlit) {
-    LitProgram& p = lit_program(pre, textured, unlit, fog_on_, light_.points);
+    LitProgram& p = lit_program(pre, textured, unlit, fog_on_, light_.points, light_.shadow_taps);
     glUseProgram(p.id);
     if (p.pass == pass_) return;
     p.pass = pass_;
@@ -109,6 +119,12 @@ void GlRenderer::use_lit(bool pre, bool textured, bool unlit) {
     glUniform4fv(p.fog, 1, L.fog);
     glUniform3fv(p.fog_color, 1, L.fog_color);
     glUniform1i(p.tex, 0);
+    if (L.shadow_taps > 0 && !unlit) {
+        glUniformMatrix4fv(p.shadow_matrix, 1, GL_FALSE, L.shadow_matrix);
+        glUniform1f(p.shadow_offset, L.shadow_offset);
+        glUniform4fv(p.shadow_params, 1, L.shadow_params);
+        glUniform1i(p.shadow_map, 1);
+    }
 }
 
 void GlRenderer::bind_texture(const Texture* tex) {
@@ -139,7 +155,31 @@ void GlRenderer::draw_merged(const Mesh& mesh, const Texture* tex, bool unlit) {
     stats_.triangles += static_cast<int>(g.count / 3);
 }
 
+void GlRenderer::draw_sky(const Camera& cam) {
+    const Environment& env = environment();
+    const Transform& tr = cam.transform();
+    const float tan_half = std::tan(cam.field_of_view * 0.5f * kPi / 180.0f);
+    const Vec3 right = tr.right() * (tan_half * cam.aspect()), up = tr.up() * tan_half, fwd = tr.forward();
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glUseProgram(sky_);
+    glUniform3f(sky_right_, right.x, right.y, right.z);
+    glUniform3f(sky_up_, up.x, up.y, up.z);
+    glUniform3f(sky_forward_, fwd.x, fwd.y, fwd.z);
+    glUniform3f(sky_horizon_, env.fog_color.r, env.fog_color.g, env.fog_color.b);
+    glUniform3f(sky_zenith_, env.sky_zenith.r, env.sky_zenith.g, env.sky_zenith.b);
+    glUniform3fv(sky_sun_dir_, 1, light_.sun_dir);
+    glUniform3fv(sky_sun_color_, 1, light_.sun_color);
+    glBindVertexArray(sky_vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.draw_calls;
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+}
+
 void GlRenderer::draw_camera(Camera& cam) {
+    const Environment& env = environment();
+    const RenderQuality& q = current_quality();
     if (cam.clear_flags == CameraClear::Color) {
         glClearColor(cam.background.r, cam.background.g, cam.background.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -147,60 +187,57 @@ void GlRenderer::draw_camera(Camera& cam) {
         glClear(GL_DEPTH_BUFFER_BIT);
     }
     Matrix4 vp = cam.view_projection();
+    // Wholly fogged objects would draw as flat fog colour; they are skipped, so a camera
+    // whose background is the fog colour shows the same picture for less work. The quality
+    // level's draw distance pulls the fog in.
+    const bool fogged = env.fog && env.fog_end > env.fog_start;
+    const float fog_cull = fogged ? env.fog_end * q.draw_distance : -1.0f;
+    set_lighting(cam, vp, q, fogged ? fog_cull : cam.far_clip_plane);
+    if (cam.clear_flags == CameraClear::Color && env.sky) draw_sky(cam);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    // Meshes wind with cross(b - a, c - a) along the outward normal in our left-handed
-    // world, which lands clockwise on the screen.
-    glFrontFace(GL_CW);
     glDisable(GL_BLEND);
-    set_lighting(cam, vp);
 
-    const Environment& env = environment();
     const Vec3 cam_pos = cam.transform().position();
-    // Half the view height one metre ahead: screen fractions and LOD distances scale by it.
+    // Half the view height one metre ahead: screen fractions and LOD distances scale by it
+    // (and by the quality level's LOD distance).
     const float tan_half = std::tan(cam.field_of_view * 0.5f * kPi / 180.0f);
-    // Wholly fogged objects would draw as flat fog colour; they are skipped, so a camera
-    // whose background is the fog colour shows the same picture for less work.
-    const float fog_cull = env.fog && env.fog_end > env.fog_start ? env.fog_end : -1.0f;
+    const float lod_half = tan_half * q.lod_distance;
+    const bool shadows = q.shadow_map_size > 0 && sun_ && place_shadow_map(cam, q);
 
-    // Static cells first and nearest first, so the depth test rejects hidden pixels of
-    // everything drawn after them before they are shaded.
+    // Static cells nearest first, so the depth test rejects hidden pixels of everything
+    // drawn after them before they are shaded.
     auto& batches = detail::static_batches();
     batches.erase(std::remove_if(batches.begin(), batches.end(), [](const detail::StaticBatch& s) { return !s.root; }), batches.end());
     cells_.clear();
     for (const detail::StaticBatch& s : batches) {
         if (s.levels.empty() || !s.root->active_in_hierarchy() || !(cam.culling_mask & layers::bit(s.root->layer()))) continue;
-        if (!box_in_frustum(vp, s.bounds)) continue;
+        const bool seen = box_in_frustum(vp, s.bounds);
+        if (!seen && !(shadows && box_in_frustum(shadow_vp_, s.bounds))) continue;
         float d = distance_to_box(cam_pos, s.bounds);
         if (fog_cull >= 0 && d > fog_cull) continue;
         std::size_t level = 0;
-        while (level + 1 < s.levels.size() && s.levels[level + 1].min_half_view <= d * tan_half) ++level;
-        cells_.push_back({d, &s, s.levels[level].mesh.get()});
+        while (level + 1 < s.levels.size() && s.levels[level + 1].min_half_view <= d * lod_half) ++level;
+        cells_.push_back({seen ? d : -1.0f, &s, s.levels[level].mesh.get(), shadows && box_in_frustum(shadow_vp_, s.bounds)});
     }
     std::sort(cells_.begin(), cells_.end(), [](const Cell& x, const Cell& y) { return x.distance < y.distance; });
-    for (const Cell& c : cells_) {
-        draw_merged(*c.mesh, textures::find(c.batch->texture), false);
-        ++stats_.static_batches_drawn;
-        log_draw(detail::DrawKind::StaticCell, 1, {}, c.batch);
-    }
-    // Rasterising what is binned so far overlaps with building the rest of the frame.
-    if (!cells_.empty()) glFlush();
 
     const bool logging = detail::draw_log() != nullptr;
     for (auto& [k, b] : buckets_) {
         b.instances.clear();
         b.owners.clear();
     }
+    for (auto& [k, b] : shadow_casters_) b.instances.clear();
     for (MeshRenderer* r : detail::live_mesh_renderers().items()) {
         if (!r->mesh || r->batched() || r->mesh->indices.empty()) continue;
         if (!(cam.culling_mask & layers::bit(r->game_object()->layer()))) continue;
         const Transform& tr = r->transform();
         Matrix4 m = Matrix4::trs(tr.position(), tr.rotation(), tr.lossy_scale());
         Bounds wb = world_bounds(*r->mesh, m);
-        if (!box_in_frustum(vp, wb)) {
+        const bool seen = box_in_frustum(vp, wb);
+        const bool casts = shadows && !r->material.unlit && box_in_frustum(shadow_vp_, wb);
+        if (!seen && !casts) {
             ++stats_.renderers_culled;
             continue;
         }
@@ -209,9 +246,14 @@ void GlRenderer::draw_camera(Camera& cam) {
             ++stats_.renderers_fogged;
             continue;
         }
-        ++stats_.renderers_visible;
         float centre_d = std::max((wb.center() - cam_pos).magnitude(), cam.near_clip_plane);
-        const Mesh& mesh = r->mesh->lod_for(wb.extents().magnitude() / (centre_d * tan_half));
+        const Mesh& mesh = r->mesh->lod_for(wb.extents().magnitude() / (centre_d * lod_half));
+        if (casts) add_shadow_caster(mesh, m);
+        if (!seen) {
+            ++stats_.renderers_culled;
+            continue;
+        }
+        ++stats_.renderers_visible;
         const Texture* tex = r->material.main_texture();
         BucketKey key{mesh.id(), tex ? tex->id() : 0, r->material.unlit};
         Bucket& b = buckets_[key];
@@ -224,6 +266,22 @@ void GlRenderer::draw_camera(Camera& cam) {
         inst.color = r->material.color;
         if (logging) b.owners.push_back(r);
     }
+    if (shadows) draw_shadow_map(q);
+    light_.shadow_taps = shadows ? q.shadow_taps > 1 ? 4 : 1 : 0;
+
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Meshes wind with cross(b - a, c - a) along the outward normal in our left-handed
+    // world, which lands clockwise on the screen.
+    glFrontFace(GL_CW);
+    for (const Cell& c : cells_) {
+        if (c.distance < 0) continue;  // only a shadow caster
+        draw_merged(*c.mesh, textures::find(c.batch->texture), false);
+        ++stats_.static_batches_drawn;
+        log_draw(detail::DrawKind::StaticCell, 1, {}, c.batch);
+    }
+    // Rasterising what is binned so far overlaps with building the rest of the frame.
+    if (!cells_.empty()) glFlush();
     for (auto& [k, b] : buckets_) {
         if (b.instances.empty()) continue;
         std::sort(b.instances.begin(), b.instances.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
@@ -233,6 +291,7 @@ void GlRenderer::draw_camera(Camera& cam) {
         log_draw(detail::DrawKind::Meshes, static_cast<int>(sorted_.size()), b.owners);
     }
     glDisable(GL_CULL_FACE);
+    if (!shadows && q.shadow_map_size == 0) draw_contact_shadows(cam, vp, q);
     draw_effects(cam, vp);
 }
 

@@ -5,9 +5,11 @@ namespace engine::render::detail {
 // One shader source set; the prefix picks desktop GL 3.3 or ES 3.0.
 // Lit meshes. One source compiled per feature set (the defines the renderer puts in front):
 // a software rasteriser runs both sides of every branch, so features a draw does not use
-// must not be in its shader. The sun and ambient light are taken per vertex (exact on flat
-// faces, which most of the city is); point lights, when there are any, per pixel. Fog uses
-// the true distance to the camera per pixel.
+// must not be in its shader. Ambient light and the sun are taken per vertex (exact on flat
+// faces, which most of the city is); with a shadow map the sun's share is masked per pixel;
+// point lights, when there are any, are per pixel. Fog uses the true distance to the camera
+// per pixel. A texel's alpha below 1 marks light the surface gives off (lit windows): that
+// part shows its own colour whatever the lighting and carries farther through the fog.
 const char* const kLitVs = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -23,16 +25,25 @@ uniform vec3 u_camera_pos;
 uniform vec3 u_ambient;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
+#define LIGHT_PER_PIXEL (!UNLIT && (TEXTURED || SHADOW || POINTS > 0))
 out vec4 v_color;
 #if TEXTURED
 out vec2 v_uv;
 #endif
-#if FOG || POINTS > 0
+#if FOG || POINTS > 0 || SHADOW
 out vec3 v_eye;  // world position relative to the camera; linear, so it interpolates exactly
+#endif
+#if LIGHT_PER_PIXEL
+out vec3 v_light;
 #endif
 #if POINTS > 0
 out vec3 v_normal;
-out vec3 v_light;
+#endif
+#if SHADOW
+uniform mat4 u_shadow_matrix;  // world to shadow-map texture space and depth, all 0 to 1
+uniform float u_shadow_offset; // metres along the normal, against self-shadowing
+out vec3 v_sun;
+out vec3 v_shadow;
 #endif
 void main() {
 #if PRE
@@ -50,9 +61,18 @@ void main() {
 #else
     vec3 n = normalize(mat3(model) * a_normal);
 #endif
-    vec3 light = u_ambient + u_sun_color * max(dot(n, -u_sun_dir), 0.0);
+    vec3 light = u_ambient;
+    float lambert = max(dot(n, -u_sun_dir), 0.0);
+#if SHADOW
+    v_sun = u_sun_color * lambert;
+    v_shadow = (u_shadow_matrix * vec4(w.xyz + n * u_shadow_offset, 1.0)).xyz;
+#else
+    light += u_sun_color * lambert;
+#endif
 #if POINTS > 0
     v_normal = n;
+#endif
+#if LIGHT_PER_PIXEL
     v_light = light;
 #else
     c.rgb *= light;
@@ -62,27 +82,54 @@ void main() {
 #if TEXTURED
     v_uv = a_uv;
 #endif
-#if FOG || POINTS > 0
+#if FOG || POINTS > 0 || SHADOW
     v_eye = w.xyz - u_camera_pos;
 #endif
     gl_Position = u_view_proj * w;
 }
 )";
 const char* const kLitFs = R"(
+#define LIGHT_PER_PIXEL (!UNLIT && (TEXTURED || SHADOW || POINTS > 0))
 in vec4 v_color;
 #if TEXTURED
 in vec2 v_uv;
 uniform sampler2D u_tex;
 #endif
-#if FOG || POINTS > 0
+#if FOG || POINTS > 0 || SHADOW
 in vec3 v_eye;
+#endif
+#if LIGHT_PER_PIXEL
+in vec3 v_light;
 #endif
 #if POINTS > 0
 in vec3 v_normal;
-in vec3 v_light;
 uniform vec3 u_camera_pos;
 uniform vec4 u_point_pos[POINTS];  // xyz, range
 uniform vec3 u_point_color[POINTS];
+#endif
+#if SHADOW
+in vec3 v_sun;
+in vec3 v_shadow;
+uniform highp sampler2DShadow u_shadow_map;
+uniform vec4 u_shadow_params;  // texel size, fade start, 1 / fade length
+// 1 where the sun reaches this point. Each lookup compares 2 x 2 texels and blends them; four
+// of them a texel apart soften the edge further so it does not crawl as the view moves.
+float sunlit() {
+    vec3 p = v_shadow;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+#if SHADOW_TAPS >= 4
+    float d = u_shadow_params.x;
+    float s = 0.25 * (texture(u_shadow_map, vec3(p.xy + vec2(-d, -d), p.z)) +
+                      texture(u_shadow_map, vec3(p.xy + vec2(d, -d), p.z)) +
+                      texture(u_shadow_map, vec3(p.xy + vec2(-d, d), p.z)) +
+                      texture(u_shadow_map, vec3(p.xy + vec2(d, d), p.z)));
+#else
+    float s = texture(u_shadow_map, p);
+#endif
+    // Fades out toward the map's far edge instead of ending in a line.
+    float fade = clamp((length(v_eye) - u_shadow_params.y) * u_shadow_params.z, 0.0, 1.0);
+    return mix(s, 1.0, fade);
+}
 #endif
 uniform vec4 u_fog;  // start, end, 1 / (end - start)
 uniform vec3 u_fog_color;
@@ -90,26 +137,88 @@ out vec4 frag;
 void main() {
     vec4 c = v_color;
 #if TEXTURED
-    c *= texture(u_tex, v_uv);
+    vec4 t = texture(u_tex, v_uv);
+    c.rgb *= t.rgb;
+    float glow = 1.0 - t.a;
 #endif
-    vec3 rgb = c.rgb;
+#if LIGHT_PER_PIXEL
+    vec3 light = v_light;
+#if SHADOW
+    light += v_sun * sunlit();
+#endif
 #if POINTS > 0
     vec3 n = normalize(v_normal);
     vec3 world = u_camera_pos + v_eye;
-    vec3 light = v_light;
     for (int i = 0; i < POINTS; ++i) {
         vec3 d = u_point_pos[i].xyz - world;
         float dist = max(length(d), 1e-4);
         float att = clamp(1.0 - dist / u_point_pos[i].w, 0.0, 1.0);
         light += u_point_color[i] * max(dot(n, d / dist), 0.0) * att * att;
     }
-    rgb *= light;
+#endif
+    vec3 rgb = c.rgb * light;
+#else
+    vec3 rgb = c.rgb;
+#endif
+#if TEXTURED && !UNLIT
+    rgb = mix(rgb, t.rgb, glow);
 #endif
 #if FOG
     float f = clamp((u_fog.y - length(v_eye)) * u_fog.z, 0.0, 1.0);
+#if TEXTURED
+    f = max(f, glow * 0.8);
+#endif
     rgb = mix(u_fog_color, rgb, f);
 #endif
-    frag = vec4(rgb, c.a);
+    frag = vec4(rgb, v_color.a);
+}
+)";
+// Depth of shadow casters as the sun sees them.
+const char* const kShadowVs = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 4) in vec4 i_m0;
+layout(location = 5) in vec4 i_m1;
+layout(location = 6) in vec4 i_m2;
+layout(location = 7) in vec4 i_m3;
+uniform mat4 u_view_proj;
+void main() {
+#if PRE
+    gl_Position = u_view_proj * vec4(a_pos, 1.0);
+#else
+    gl_Position = u_view_proj * (mat4(i_m0, i_m1, i_m2, i_m3) * vec4(a_pos, 1.0));
+#endif
+}
+)";
+const char* const kShadowFs = R"(
+void main() {}
+)";
+// The sky behind everything: a gradient from the horizon (the fog's colour, so the far city
+// melts into it) to the zenith, with a glow around the sun. One triangle covers the screen.
+const char* const kSkyVs = R"(
+uniform vec3 u_right;    // camera axes scaled to the view's half extents one metre ahead
+uniform vec3 u_up;
+uniform vec3 u_forward;
+out vec3 v_dir;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    v_dir = u_forward + u_right * p.x + u_up * p.y;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+const char* const kSkyFs = R"(
+in vec3 v_dir;
+uniform vec3 u_horizon;
+uniform vec3 u_zenith;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+out vec4 frag;
+void main() {
+    vec3 d = normalize(v_dir);
+    float h = clamp(d.y, 0.0, 1.0);
+    vec3 rgb = mix(u_horizon, u_zenith, sqrt(h));
+    float s = max(dot(d, -u_sun_dir), 0.0);
+    rgb += u_sun_color * (0.25 * pow(s, 12.0) + 0.6 * pow(s, 400.0));
+    frag = vec4(rgb, 1.0);
 }
 )";
 // Effects and debug lines: world-space positions with colour; `a_uv.x` < 0 means a hard line,

@@ -5,6 +5,10 @@ namespace engine::render::detail {
 
 extern const char* const kLitVs;
 extern const char* const kLitFs;
+extern const char* const kShadowVs;
+extern const char* const kShadowFs;
+extern const char* const kSkyVs;
+extern const char* const kSkyFs;
 extern const char* const kFxVs;
 extern const char* const kFxFs;
 extern const char* const kUiVs;

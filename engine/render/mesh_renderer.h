@@ -71,6 +71,10 @@ struct Environment {
     Color fog_color{0.7f, 0.75f, 0.8f, 1};
     float fog_start = 50.0f;  // metres, linear fog
     float fog_end = 300.0f;
+    // A sky drawn behind everything by cameras that clear to a colour: from the fog's colour at
+    // the horizon to `sky_zenith` overhead, with a glow around the sun. Off: the clear colour.
+    bool sky = false;
+    Color sky_zenith{0.32f, 0.52f, 0.82f, 1};
 };
 Environment& environment();
 }  // namespace render

@@ -3,6 +3,7 @@
 // GL (3D view of every enabled camera in depth order, effects, debug lines, then the UI, then
 // presents); without one it is a null renderer that draws nothing. Game code never asks
 // which one runs.
+#include <functional>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -26,9 +27,15 @@ struct RenderStats {
     int renderers_culled = 0;
     int static_batches_drawn = 0;
     int renderers_fogged = 0;   // passed the frustum but lie wholly beyond the fog end
+    int shadow_draw_calls = 0;  // of the sun's shadow map (counted in draw_calls too)
 };
 
 void install(Engine& engine, Window* window);
+// Where the ground lies under a point: true and its height when something solid is at most
+// `max_drop` metres below `from`. Contact shadows sit on it and fade as a body rises; without a
+// probe they sit at the body's lowest point.
+using GroundProbe = std::function<bool(Vec3 from, float max_drop, float& ground_y)>;
+void set_ground_probe(GroundProbe probe);
 // True when a GL renderer is installed in the current engine.
 bool has_gpu();
 const RenderStats& last_stats();
