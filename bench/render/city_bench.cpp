@@ -1,9 +1,12 @@
-// The game's city scene at the hero's start view, 1280 x 720 through the GL path (run under a
-// display, e.g. Xvfb): frames per second, draw calls (all and UI) and triangles per frame.
+// The game's city scene at the hero's start view (street level), 1280 x 720 through the GL path
+// (run under a display, e.g. Xvfb), at each quality level: frames per second, the 95th
+// percentile frame time, draw calls (all, UI and shadow map) and triangles per frame.
 // Before timing, prints once what the draw calls of a frame are: static cells, instanced mesh
 // draws by the part of the scene their renderers belong to, effects, lines and UI.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +19,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/math/random.h"
 #include "engine/render/renderer.h"
@@ -69,6 +73,8 @@ void print_breakdown(const std::vector<render::detail::DrawRecord>& log) {
 
 void BM_CityStartView(benchmark::State& state) {
     const bool gles = state.range(0) != 0;
+    const int quality = static_cast<int>(state.range(1));
+
     std::unique_ptr<Window> window = benchwindow::open(gles, state);
     if (!window) return;
     const render::Environment saved = render::environment();
@@ -78,6 +84,7 @@ void BM_CityStartView(benchmark::State& state) {
         storage::set_data_folder((std::filesystem::temp_directory_path() / folder).string());
         random::seed(7);
         Engine eng;
+        time::set_quality_level(quality);  // after the engine, which starts from the default
         eng.system<Input>();
         render::install(eng, window.get());
         audio::install(eng, true);
@@ -96,9 +103,18 @@ void BM_CityStartView(benchmark::State& state) {
         static bool printed[2] = {false, false};
         if (!printed[gles]) print_breakdown(log);
         printed[gles] = true;
-        for (auto _ : state) eng.frame(1.0f / 60.0f);
+        std::vector<double> frame_ms;
+        frame_ms.reserve(4096);
+        for (auto _ : state) {
+            const auto t0 = std::chrono::steady_clock::now();
+            eng.frame(1.0f / 60.0f);
+            frame_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        std::sort(frame_ms.begin(), frame_ms.end());
         const render::RenderStats& s = render::last_stats();
         state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        state.counters["p95_ms"] = frame_ms.empty() ? 0.0 : frame_ms[frame_ms.size() * 95 / 100];
+        state.counters["shadow_draws"] = s.shadow_draw_calls;
         state.counters["draw_calls"] = s.draw_calls;
         state.counters["ui_draw_calls"] = s.ui_draw_calls;
         state.counters["triangles"] = s.triangles;
@@ -109,7 +125,7 @@ void BM_CityStartView(benchmark::State& state) {
     render::clear_static_batches();
     render::environment() = saved;
 }
-BENCHMARK(BM_CityStartView)->ArgNames({"gles"})->Args({0})->Args({1})
+BENCHMARK(BM_CityStartView)->ArgNames({"gles", "quality"})->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace

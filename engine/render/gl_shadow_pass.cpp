@@ -13,6 +13,12 @@ namespace engine::render::detail {
 
 namespace {
 
+// The sun's view keeps the camera's handedness, so sunlit outward faces wind clockwise there
+// as on screen: those are the ones culled.
+// The sun's view keeps the camera's handedness, so sunlit outward faces wind clockwise there
+// as on screen: those are the ones culled.
+constexpr GLenum kShadowCull = GL_FRONT;
+
 GroundProbe& ground_probe_slot() {
     static GroundProbe probe;
     return probe;
@@ -99,8 +105,11 @@ void GlRenderer::draw_shadow_map(const RenderQuality& q) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    // Both sides: open shapes (walls without a floor, thin quads) cast from either side.
-    glDisable(GL_CULL_FACE);
+    // Only faces turned away from the sun: the ground and every sunlit face fill nothing, and
+    // what is drawn lies behind the lit surfaces, so they do not shadow themselves.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(kShadowCull);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 4.0f);
     glUseProgram(shadow_programs_[1].id);
@@ -127,6 +136,7 @@ void GlRenderer::draw_shadow_map(const RenderQuality& q) {
         ++stats_.shadow_draw_calls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glCullFace(GL_BACK);
     const Target& scene = scaled_ ? scene_ : present_;
     glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
     glViewport(0, 0, scene.w, scene.h);

@@ -10,10 +10,10 @@ namespace {
 
 // Each level draws less than the one above it, so each is faster.
 constexpr RenderQuality kLevels[4] = {
-    {.shadow_map_size = 2048, .shadow_distance = 60, .shadow_taps = 4, .draw_distance = 1.0f,
+    {.shadow_map_size = 2048, .shadow_distance = 50, .shadow_taps = 4, .draw_distance = 1.0f,
      .lod_distance = 1.0f, .particle_density = 1.0f, .anisotropy = 8, .trilinear = true,
      .point_lights = 4, .render_scale = 1.0f},
-    {.shadow_map_size = 1024, .shadow_distance = 40, .shadow_taps = 1, .draw_distance = 0.8f,
+    {.shadow_map_size = 1024, .shadow_distance = 35, .shadow_taps = 1, .draw_distance = 0.8f,
      .lod_distance = 1.4f, .particle_density = 1.0f, .anisotropy = 4, .trilinear = true,
      .point_lights = 2, .render_scale = 1.0f},
     {.shadow_map_size = 0, .shadow_distance = 35, .shadow_taps = 0, .draw_distance = 0.65f,

@@ -4,11 +4,13 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
+#include "engine/core/time.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "engine/ui/widgets.h"
@@ -248,6 +250,60 @@ TEST_P(RenderScene, SharedMeshDrawsOnceWithEachRenderersOwnColourAndTheLogCounts
         EXPECT_EQ(render::last_stats().draw_calls, 3);
     }
     render::clear_static_batches();
+}
+
+// A box held two metres over a white ground plane under a sun 45 degrees up: at the two
+// shadow-mapped levels its shadow lies where the sun's ray through the box meets the ground,
+// and nowhere else.
+TEST_P(RenderScene, BoxShadowFallsOnTheGroundWhereTheSunPutsIt) {
+    const bool gles = GetParam();
+    std::unique_ptr<Window> window;
+    open_window(gles, window);
+    if (!window) return;
+    for (int quality : {0, 1}) {
+        SCOPED_TRACE(quality);
+        Engine eng;
+        time::set_quality_level(quality);
+        render::install(eng, window.get());
+        GameObject* cam_go = GameObject::create("Camera");
+        cam_go->set_tag("MainCamera");
+        auto* cam = cam_go->add_component<Camera>();
+        cam_go->transform().set_position({10, 15, 0});
+        cam_go->transform().look_at({0, 0, 0});
+        GameObject* sun = GameObject::create("Sun");
+        sun->add_component<Light>()->intensity = 1.0f;
+        sun->transform().set_rotation(Quat::euler(45, 0, 0));  // shines toward +Z and down
+        const Vec3 sun_dir = sun->transform().forward();
+        ASSERT_NEAR(sun_dir.y, -std::sqrt(0.5f), 1e-3f);
+        auto add_box = [](Vec3 pos, Vec3 size) {
+            GameObject* b = GameObject::create("Box");
+            auto* mr = b->add_component<MeshRenderer>();
+            mr->mesh = meshes::unit_box();
+            b->transform().set_position(pos);
+            b->transform().set_local_scale(size);
+        };
+        add_box({0, -0.05f, 0}, {40, 0.1f, 40});
+        const Vec3 box{0, 2, 0};
+        add_box(box, {1, 1, 1});
+        eng.run_frames(3);
+        EXPECT_GT(render::last_stats().shadow_draw_calls, 0);
+        const Pixels px = screenshot(*window, gles ? "nimbus_shadow_es.png" : "nimbus_shadow_gl.png");
+        ASSERT_EQ(px.w, 1280);
+        auto ground = [&](Vec3 p) {
+            const Vec3 s = cam->world_to_screen_point(p);
+            const Color c = px.at(static_cast<int>(s.x), static_cast<int>(s.y));
+            return (c.r + c.g + c.b) / 3.0f;
+        };
+        // The sun's ray through the box's centre meets the ground two metres on along +Z.
+        const Vec3 shadow = box + sun_dir * (box.y / -sun_dir.y);
+        ASSERT_NEAR(shadow.z, 2.0f, 1e-3f);
+        const float lit = ground({0, 0, -2});
+        EXPECT_GT(lit, 0.5f);
+        EXPECT_LT(ground(shadow), lit * 0.75f);
+        // The shadow is the box's size: a metre and a half aside the ground is lit again.
+        for (Vec3 aside : {Vec3{1.5f, 0, 0}, Vec3{-1.5f, 0, 0}, Vec3{0, 0, 1.5f}})
+            EXPECT_NEAR(ground(shadow + aside), lit, 0.05f) << aside.x << " " << aside.z;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, RenderScene, ::testing::Values(false, true),
