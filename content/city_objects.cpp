@@ -91,8 +91,33 @@ float uv_scale(cc::Material m) {
         case cc::Material::Sidewalk:
         case cc::Material::Paving: return 0.5f;
         case cc::Material::BuildingWall: return 1.0f;  // window cells, already in tiles
+        case cc::Material::Marking: return 1.0f;       // stripe periods, already in tiles
         default: return 0.25f;
     }
+}
+
+// Paint across u from 0.25 to 0.75 of each tile, asphalt (as the asphalt batch shows it under
+// the paint's vertex colour) elsewhere; see the city's marking meshes.
+void marking_texture() {
+    if (engine::textures::find("city_marking")) return;
+    constexpr int kSize = 64;
+    const Color asphalt{0.22f * 0.9f / 0.92f, 0.22f * 0.9f / 0.92f, 0.24f * 0.92f / 0.88f, 1};
+    std::vector<std::uint8_t> px(kSize * kSize * 4);
+    std::uint32_t seed = 21;
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const float grain = 1.0f + (static_cast<float>(seed >> 24) / 255.0f - 0.5f) * 0.2f;
+            const bool paint = x >= kSize / 4 && x < kSize * 3 / 4;
+            const Color c = paint ? Color{0.97f * grain, 0.97f * grain, 0.97f * grain, 1}
+                                  : Color{asphalt.r * grain, asphalt.g * grain, asphalt.b * grain, 1};
+            std::uint8_t* p = &px[(static_cast<std::size_t>(y) * kSize + x) * 4];
+            p[0] = static_cast<std::uint8_t>(std::lround(std::clamp(c.r, 0.0f, 1.0f) * 255));
+            p[1] = static_cast<std::uint8_t>(std::lround(std::clamp(c.g, 0.0f, 1.0f) * 255));
+            p[2] = static_cast<std::uint8_t>(std::lround(std::clamp(c.b, 0.0f, 1.0f) * 255));
+            p[3] = 255;
+        }
+    engine::textures::add("city_marking", kSize, kSize, std::move(px));
 }
 
 // The renderer multiplies texel and vertex colour, so textures stay near white and the city's
@@ -101,7 +126,7 @@ std::string material_texture(cc::Material m, int window_style, const cc::CityLay
     using engine::textures::noise;
     switch (m) {
         case cc::Material::Asphalt: noise("city_asphalt", {0.9f, 0.9f, 0.92f, 1}, 0.12f, 64, 3); return "city_asphalt";
-        case cc::Material::Marking: return "white";
+        case cc::Material::Marking: marking_texture(); return "city_marking";
         case cc::Material::Sidewalk: noise("city_sidewalk", {0.95f, 0.95f, 0.95f, 1}, 0.08f, 64, 5); return "city_sidewalk";
         case cc::Material::Kerb: noise("city_kerb", {0.95f, 0.95f, 0.95f, 1}, 0.05f, 32, 7); return "city_kerb";
         case cc::Material::Ground: noise("city_ground", {0.92f, 0.92f, 0.9f, 1}, 0.15f, 64, 9); return "city_ground";
@@ -118,14 +143,21 @@ std::string material_texture(cc::Material m, int window_style, const cc::CityLay
             if (window_style < 0 || window_style >= static_cast<int>(L.window_styles.size())) return "white";
             if (engine::textures::find(name)) return name;
             // Alpha 0 is bare wall (vertex colour), alpha 255 the texel: as a multiplied texture
-            // that is white where the wall shows and the glass or lit colour elsewhere.
-            cc::Image img = cc::window_texture(L.window_styles[static_cast<std::size_t>(window_style)], 16);
+            // that is white where the wall shows and the glass or lit colour elsewhere. Lit panes
+            // glow (the renderer reads alpha below 1 as light given off). Cells of 32 pixels
+            // keep the frames sharp on a facade seen from the sidewalk.
+            const cc::WindowPattern& style = L.window_styles[static_cast<std::size_t>(window_style)];
+            cc::Image img = cc::window_texture(style, 32);
+            const std::uint8_t lit[3] = {static_cast<std::uint8_t>(std::lround(engine::clamp01(style.lit.r) * 255)),
+                                         static_cast<std::uint8_t>(std::lround(engine::clamp01(style.lit.g) * 255)),
+                                         static_cast<std::uint8_t>(std::lround(engine::clamp01(style.lit.b) * 255))};
             std::vector<std::uint8_t> px(img.rgba.size());
             for (std::size_t i = 0; i + 3 < img.rgba.size(); i += 4) {
                 const float a = img.rgba[i + 3] / 255.0f;
                 for (int c = 0; c < 3; ++c)
                     px[i + c] = static_cast<std::uint8_t>(std::lround(255.0f + (img.rgba[i + c] - 255.0f) * a));
-                px[i + 3] = 255;
+                const bool glowing = a > 0 && img.rgba[i] == lit[0] && img.rgba[i + 1] == lit[1] && img.rgba[i + 2] == lit[2];
+                px[i + 3] = glowing ? 140 : 255;
             }
             engine::textures::add(name, img.width, img.height, std::move(px));
             return name;
@@ -286,6 +318,17 @@ CityObjects build_city(const cc::CityLayout& L) {
             auto* src = go->add_component<engine::NavMeshSource>();
             src->set_box({0, f.half_extents.y, 0}, f.half_extents * 2.0f);
             src->walkable = false;
+            if (f.kind == cc::FurnitureKind::Lamp) {
+                // A warm pool of light under the head, which reaches out over the kerb; the
+                // renderer lights the few nearest the camera.
+                GameObject* bulb = child(go, "light");
+                bulb->transform().set_local_position({0, f.half_extents.y * 2.0f - 0.4f, 0.55f});
+                auto* light = bulb->add_component<engine::Light>();
+                light->light_type = engine::LightType::Point;
+                light->color = {1.0f, 0.78f, 0.5f, 1};
+                light->intensity = 0.9f;
+                light->range = 9.0f;
+            }
         }
     }
 

@@ -95,13 +95,16 @@ void top_quad(Mesh& m, const Box& b, float y, Color colour) {
 }
 
 // A flat strip on the ground from a to b (horizontal), `width` wide, at height y.
-void strip(Mesh& m, Vec3 a, Vec3 b, float width, float y, Color colour) {
+void strip(Mesh& m, Vec3 a, Vec3 b, float width, float y, Color colour, Vec2 uv0, Vec2 uv_size) {
     Vec3 d = b - a;
     d.y = 0;
     Vec3 side = Vec3{d.z, 0, -d.x}.normalized() * width;
     Vec3 o = a - side * 0.5f;
     o.y = y;
-    add_quad(m, o, d, side, {0, 1, 0}, colour, {}, {d.magnitude(), width});
+    add_quad(m, o, d, side, {0, 1, 0}, colour, uv0, uv_size);
+}
+void strip(Mesh& m, Vec3 a, Vec3 b, float width, float y, Color colour) {
+    strip(m, a, b, width, y, colour, {}, {(b - a).magnitude(), width});
 }
 
 }  // namespace
@@ -223,37 +226,39 @@ std::vector<MeshBatch> build_city_meshes(const CityLayout& L) {
         add_quad(kerbs, {k.min.x, 0, k.min.z}, {0, 0, d}, {0, kh, 0}, {-1, 0, 0}, kerb, {}, {d, kh});
         add_quad(kerbs, {k.max.x, 0, k.min.z}, {0, 0, d}, {0, kh, 0}, {1, 0, 0}, kerb, {}, {d, kh});
     }
-    // Zebra stripes run with the traffic, spread across the road.
+    // Markings are painted by the marking texture along u: paint where frac(u) is from 0.25
+    // to 0.75, bare asphalt elsewhere. One quad carries a whole crossing or dashed line, so at a
+    // distance the stripes blend to grey in the texture's mipmaps instead of shimmering.
+    // Zebra stripes run with the traffic, spread across the road a metre apart.
     Mesh& marks = batch(Material::Marking);
     const float mark_y = 0.02f;
     for (const Crossing& c : L.crossings) {
         bool across_z = std::fabs(c.end_b.z - c.end_a.z) > 0.0f;  // the strip sits on an X road
         float len = sw - 0.6f;
         int stripes = int((rw - 0.5f) / 1.0f);
-        float first = -(float(stripes) - 1) * 0.5f;
         Vec3 m = c.box.centre();
-        for (int k = 0; k < stripes; ++k) {
-            float off = first + float(k);
-            Vec3 centre = across_z ? Vec3{m.x, 0, m.z + off} : Vec3{m.x + off, 0, m.z};
-            Vec3 dir = across_z ? Vec3{len, 0, 0} : Vec3{0, 0, len};
-            strip(marks, centre - dir * 0.5f, centre + dir * 0.5f, 0.5f, mark_y, paint);
-        }
+        Vec3 spread = across_z ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
+        float half = float(stripes) * 0.5f;
+        strip(marks, m - spread * half, m + spread * half, len, mark_y, paint, {0, 0}, {float(stripes), 0});
     }
-    // Lane lines between the crossings: a dashed centre line on two-lane roads; a solid
-    // centre line and dashed lane lines on four-lane roads.
+    // Lane lines between the crossings: a dashed centre line on two-lane roads (3 m dashes
+    // every 6 m); a solid centre line and dashed lane lines on four-lane roads.
     for (const RoadSegment& seg : L.roads) {
         Vec3 c = seg.box.centre();
         Vec3 along = seg.along_x ? Vec3{1, 0, 0} : Vec3{0, 0, 1};
         Vec3 across = seg.along_x ? Vec3{0, 0, 1} : Vec3{1, 0, 0};
         float half_len = (seg.along_x ? seg.box.max.x - seg.box.min.x : seg.box.max.z - seg.box.min.z) * 0.5f - sw - 0.5f;
         auto dashed = [&](float off) {
-            for (float t = -half_len; t + 3.0f <= half_len; t += 6.0f)
-                strip(marks, c + across * off + along * t, c + across * off + along * (t + 3.0f), 0.15f, mark_y, paint);
+            if (2.0f * half_len < 3.0f) return;
+            int dashes = int((2.0f * half_len - 3.0f) / 6.0f) + 1;
+            float length = float(dashes - 1) * 6.0f + 3.0f;
+            Vec3 a = c + across * off - along * half_len;
+            strip(marks, a, a + along * length, 0.15f, mark_y, paint, {0.25f, 0}, {length / 6.0f, 0});
         };
         if (p.lanes_per_direction == 1) {
             dashed(0);
         } else {
-            strip(marks, c - along * half_len, c + along * half_len, 0.2f, mark_y, {0.9f, 0.75f, 0.2f, 1});
+            strip(marks, c - along * half_len, c + along * half_len, 0.2f, mark_y, {0.9f, 0.75f, 0.2f, 1}, {0.5f, 0}, {0, 0});
             for (int k = 1; k < p.lanes_per_direction; ++k) {
                 dashed(p.lane_width * float(k));
                 dashed(-p.lane_width * float(k));
@@ -319,7 +324,9 @@ Image window_texture(const WindowPattern& w, int cell_pixels) {
             // At least one pixel of wall all round, so panes never merge across cells.
             for (int y = std::max(1, gy0 - 1); y <= std::min(cell_pixels - 2, gy1); ++y)
                 for (int x = std::max(1, gx0 - 1); x <= std::min(cell_pixels - 2, gx1); ++x) {
-                    bool edge = y == gy0 - 1 || y == gy1 || x == gx0 - 1 || x == gx1;
+                    // A transom across the upper quarter where the pane is tall enough.
+                    bool transom = gy1 - gy0 >= 8 && y == gy0 + (gy1 - gy0) * 3 / 4;
+                    bool edge = y == gy0 - 1 || y == gy1 || x == gx0 - 1 || x == gx1 || transom;
                     put(cx * cell_pixels + x, cy * cell_pixels + y, edge ? w.frame : glass);
                 }
         }

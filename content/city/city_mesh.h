@@ -18,7 +18,8 @@ namespace content::city {
 
 enum class Material : uint8_t {
     Asphalt,       // carriageways, junctions, under the crossing stripes
-    Marking,       // crossing stripes and lane lines, just above the asphalt
+    Marking,       // crossing stripes and lane lines, just above the asphalt; u counts paint
+                   // periods (paint from 0.25 to 0.75 of each), v is constant
     Sidewalk,
     Kerb,          // the kerb faces between road and sidewalk
     Ground,        // lots, the margin and the skirt beyond the wall

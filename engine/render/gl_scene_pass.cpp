@@ -12,6 +12,12 @@
 
 namespace engine::render::detail {
 
+namespace {
+// Point lights farther than this (to their range's edge) are not lit: near the camera is where
+// a lamp's pool shows.
+constexpr float kPointLightReach = 60.0f;
+}  // namespace
+
 float GlRenderer::distance_to_box(Vec3 p, const Bounds& b) {
     Vec3 q{std::clamp(p.x, b.min.x, b.max.x), std::clamp(p.y, b.min.y, b.max.y), std::clamp(p.z, b.min.z, b.max.z)};
     return (p - q).magnitude();
@@ -40,7 +46,7 @@ void GlRenderer::set_lighting(const Camera& cam, const Matrix4& vp, const Render
         if (l->light_type == LightType::Directional) {
             if (!sun || l->intensity > sun->intensity) sun = l;
         } else if (q.point_lights > 0 &&
-                   (l->transform().position() - cp).magnitude() - l->range < draw_distance) {
+                   (l->transform().position() - cp).magnitude() - l->range < std::min(draw_distance, kPointLightReach)) {
             points.push_back(l);
         }
     }
