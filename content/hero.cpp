@@ -85,6 +85,45 @@ engine::MeshRenderer* box_part(GameObject* bone, const std::string& name, Vec3 s
     return mr;
 }
 
+// Scaled unit shapes: a ball `size` across (per axis), a cylinder `size.y` long along Y.
+engine::MeshRenderer* ball_part(GameObject* bone, const std::string& name, Vec3 size, Vec3 local, Color colour) {
+    engine::MeshRenderer* mr = part(bone, name, engine::meshes::unit_sphere(), local, Quat::identity(), colour);
+    mr->transform().set_local_scale(size);
+    return mr;
+}
+engine::MeshRenderer* rod_part(GameObject* bone, const std::string& name, float diameter, float length, Vec3 local,
+                               Quat rot, Color colour) {
+    engine::MeshRenderer* mr = part(bone, name, engine::meshes::unit_cylinder(), local, rot, colour);
+    mr->transform().set_local_scale({diameter, length * 0.5f, diameter});
+    return mr;
+}
+
+// Eyes with pupils, brows, a nose, a mouth and ears on the head sphere (radius 0.12, its centre
+// 0.08 above the head joint and 0.01 forward; the face looks along +Z).
+void face(GameObject* head, Color skin, Color hair) {
+    const Color white{0.95f, 0.95f, 0.93f, 1}, iris{0.22f, 0.32f, 0.45f, 1}, lips{0.62f, 0.3f, 0.3f, 1};
+    const Color shade{skin.r * 0.88f, skin.g * 0.82f, skin.b * 0.8f, 1};
+    for (float side : {-1.0f, 1.0f}) {
+        const std::string s = side < 0 ? "_left" : "_right";
+        ball_part(head, "Eye" + s, {0.04f, 0.032f, 0.03f}, {side * 0.042f, 0.1f, 0.113f}, white);
+        ball_part(head, "Pupil" + s, {0.018f, 0.018f, 0.012f}, {side * 0.042f, 0.1f, 0.127f}, iris);
+        box_part(head, "Brow" + s, {0.046f, 0.011f, 0.016f}, {side * 0.044f, 0.128f, 0.115f},
+                 Quat::euler(0, 0, side * -8.0f), hair);
+        ball_part(head, "Ear" + s, {0.025f, 0.05f, 0.035f}, {side * 0.118f, 0.085f, 0.0f}, shade);
+    }
+    box_part(head, "Nose", {0.024f, 0.045f, 0.03f}, {0, 0.075f, 0.128f}, Quat::euler(-12, 0, 0), shade);
+    box_part(head, "Mouth", {0.05f, 0.01f, 0.014f}, {0, 0.04f, 0.119f}, Quat::identity(), lips);
+}
+
+// A hand hanging along the bone's -Y: the palm faces the body (X), fingers curl forward a
+// little and the thumb sits in front (+Z).
+void hand(GameObject* bone, const std::string& side, Color skin, Color glove) {
+    box_part(bone, side + "Palm", {0.035f, 0.085f, 0.075f}, {0, -0.055f, 0.005f}, Quat::identity(), glove);
+    box_part(bone, side + "Fingers", {0.03f, 0.065f, 0.07f}, {0, -0.12f, 0.015f}, Quat::euler(-20, 0, 0), glove);
+    box_part(bone, side + "Thumb", {0.024f, 0.055f, 0.024f}, {0, -0.07f, 0.05f}, Quat::euler(-35, 0, 0), glove);
+    rod_part(bone, side + "Cuff", 0.085f, 0.03f, {0, -0.01f, 0}, Quat::identity(), skin);
+}
+
 // A capsule from a bone's joint to its child's joint (the limb between them).
 engine::MeshRenderer* limb(engine::HumanoidSkeleton& sk, HumanBone from, HumanBone to, float radius,
                            Color colour, const std::string& texture = "") {
@@ -99,24 +138,30 @@ engine::MeshRenderer* limb(engine::HumanoidSkeleton& sk, HumanBone from, HumanBo
 }
 
 std::vector<std::uint8_t> outfit_pixels(Color trousers, Color shirt, Color emblem, Color belt) {
-    // Rows from the bottom: trousers, belt, shirt with an emblem band across the chest, collar.
+    // Rows from the bottom: trousers, belt with a buckle, the shirt with a diamond emblem on
+    // the chest (front and back), side seams and a collar; a faint weave over all of it.
     constexpr int kSize = 64;
     std::vector<std::uint8_t> px(kSize * kSize * 4);
+    auto scale = [](Color c, float k) { return Color{c.r * k, c.g * k, c.b * k, 1}; };
     auto put = [&](int x, int y, Color c) {
         std::size_t i = (static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 4;
-        px[i] = static_cast<std::uint8_t>(c.r * 255);
-        px[i + 1] = static_cast<std::uint8_t>(c.g * 255);
-        px[i + 2] = static_cast<std::uint8_t>(c.b * 255);
+        px[i] = static_cast<std::uint8_t>(engine::clamp01(c.r) * 255);
+        px[i + 1] = static_cast<std::uint8_t>(engine::clamp01(c.g) * 255);
+        px[i + 2] = static_cast<std::uint8_t>(engine::clamp01(c.b) * 255);
         px[i + 3] = 255;
     };
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
+            const int dx = std::abs(x % 32 - 16), dy = std::abs(y - 41);
             Color c = shirt;
             if (y < 14) c = trousers;
-            else if (y < 18) c = belt;
-            else if (y >= 36 && y < 46 && std::abs(x % 32 - 16) < 8) c = emblem;
+            else if (y < 18) c = dx < 3 ? scale(belt, 1.25f) : belt;  // the buckle
+            else if (dx + dy < 8) c = dx + dy < 6 ? emblem : scale(emblem, 0.7f);
             else if (y >= 58) c = belt;
-            put(x, y, c);
+            if (y >= 18 && y < 58 && (x % 32 == 0 || x % 32 == 31)) c = scale(c, 0.8f);  // seams
+            if (y == 18 || y == 57) c = scale(c, 0.85f);
+            const float weave = ((x + y) % 2 == 0 ? 1.03f : 0.97f) * (y % 4 == 0 ? 0.97f : 1.0f);
+            put(x, y, scale(c, weave));
         }
     return px;
 }
@@ -193,8 +238,10 @@ HeroObjects build_hero(Vec3 position, float yaw_degrees) {
          Quat::identity(), legs);
     part(bone(HumanBone::Head), "Head_part", sphere_mesh(0.12f, 16), {0, 0.08f, 0.01f},
          Quat::identity(), skin);
+    const Color hair{0.2f, 0.13f, 0.08f, 1};
     part(bone(HumanBone::Head), "Hair", sphere_mesh(0.125f, 12), {0, 0.12f, -0.015f},
-         Quat::identity(), {0.2f, 0.13f, 0.08f, 1});
+         Quat::identity(), hair);
+    face(bone(HumanBone::Head), skin, hair);
     part(bone(HumanBone::Neck), "Neck_part", cylinder_mesh(0.05f, 0.12f, 10), {0, 0.05f, 0},
          Quat::identity(), skin);
     // A cape from the shoulders: the hero's silhouette from behind.
@@ -204,10 +251,9 @@ HeroObjects build_hero(Vec3 position, float yaw_degrees) {
     limb(*sk, HumanBone::RightUpperArm, HumanBone::RightLowerArm, 0.055f, suit);
     limb(*sk, HumanBone::LeftLowerArm, HumanBone::LeftHand, 0.045f, suit);
     limb(*sk, HumanBone::RightLowerArm, HumanBone::RightHand, 0.045f, suit);
-    part(bone(HumanBone::LeftHand), "LeftFist", sphere_mesh(0.05f, 10), {0, -0.05f, 0},
-         Quat::identity(), skin);
-    part(bone(HumanBone::RightHand), "RightFist", sphere_mesh(0.05f, 10), {0, -0.05f, 0},
-         Quat::identity(), skin);
+    const Color glove{0.9f, 0.75f, 0.2f, 1};
+    hand(bone(HumanBone::LeftHand), "Left", skin, glove);
+    hand(bone(HumanBone::RightHand), "Right", skin, glove);
     limb(*sk, HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg, 0.075f, legs);
     limb(*sk, HumanBone::RightUpperLeg, HumanBone::RightLowerLeg, 0.075f, legs);
     limb(*sk, HumanBone::LeftLowerLeg, HumanBone::LeftFoot, 0.06f, boots);
@@ -218,11 +264,24 @@ HeroObjects build_hero(Vec3 position, float yaw_degrees) {
          Quat::identity(), boots);
 
     // Flight visual: a pack on the back with its own animator; hidden until the hero flies.
+    // The pack: a housing with a glowing status strip, two thruster barrels with dark nozzle
+    // rings below, and straps over the shoulders.
     h.jet_pack = child(bone(HumanBone::Chest), "jet_pack", {0, 0, -0.2f});
-    box_part(h.jet_pack, "Pack", {0.28f, 0.34f, 0.12f}, {}, Quat::identity(),
-         {0.55f, 0.57f, 0.62f, 1});
-    for (float x : {-0.09f, 0.09f}) {
-        GameObject* nozzle = child(h.jet_pack, x < 0 ? "Nozzle_left" : "Nozzle_right", {x, -0.2f, -0.02f});
+    const Color metal{0.34f, 0.36f, 0.41f, 1}, steel{0.62f, 0.64f, 0.7f, 1}, dark{0.1f, 0.1f, 0.12f, 1};
+    box_part(h.jet_pack, "Pack", {0.24f, 0.3f, 0.09f}, {0, 0.02f, 0.01f}, Quat::identity(), metal);
+    engine::MeshRenderer* strip = box_part(h.jet_pack, "Pack_light", {0.14f, 0.02f, 0.01f}, {0, 0.1f, -0.04f},
+                                           Quat::identity(), {0.35f, 0.9f, 1.0f, 1});
+    strip->material.unlit = true;
+    for (float x : {-0.1f, 0.1f}) {
+        rod_part(h.jet_pack, x < 0 ? "Thruster_left" : "Thruster_right", 0.1f, 0.34f, {x, -0.01f, -0.05f},
+                 Quat::identity(), steel);
+        rod_part(h.jet_pack, x < 0 ? "Nozzle_ring_left" : "Nozzle_ring_right", 0.12f, 0.05f, {x, -0.2f, -0.05f},
+                 Quat::identity(), dark);
+        box_part(h.jet_pack, x < 0 ? "Strap_left" : "Strap_right", {0.04f, 0.02f, 0.22f}, {x * 0.9f, 0.17f, 0.12f},
+                 Quat::identity(), dark);
+    }
+    for (float x : {-0.1f, 0.1f}) {
+        GameObject* nozzle = child(h.jet_pack, x < 0 ? "Nozzle_left" : "Nozzle_right", {x, -0.24f, -0.05f});
         auto* flame = nozzle->add_component<engine::ParticleSystem>();
         flame->apply_preset(engine::ParticlePreset::Fire);
         // Short jets that stay on the pack: a fire preset in world space smears across the

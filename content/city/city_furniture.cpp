@@ -166,8 +166,10 @@ void Generator::atmosphere_and_start() {
     a.fog_start = 120.0f;
     a.fog_end = 420.0f;
     a.sun_direction = Vec3{-0.35f, -0.8f, 0.48f}.normalized();
-    a.sun = {1.0f, 0.96f, 0.88f, 1};
-    a.ambient = {0.42f, 0.45f, 0.5f, 1};
+    // A warm key light from the sun and a cool fill from the sky, so sunlit and shaded faces
+    // differ in hue as well as brightness.
+    a.sun = {1.0f, 0.92f, 0.78f, 1};
+    a.ambient = {0.36f, 0.42f, 0.52f, 1};
     // The south side of the plaza's promenade, the fountain behind, looking south across the
     // plaza's edge into the street, so that the first steps forward have open ground;
     // failing a plaza, the middle of the first block's south sidewalk.
