@@ -122,7 +122,7 @@ void marking_texture() {
 
 // The renderer multiplies texel and vertex colour, so textures stay near white and the city's
 // vertex colours carry each surface's own colour.
-std::string material_texture(cc::Material m, int window_style, const cc::CityLayout& L) {
+std::string material_texture_of(cc::Material m, int window_style, const cc::CityLayout& L) {
     using engine::textures::noise;
     switch (m) {
         case cc::Material::Asphalt: noise("city_asphalt", {0.9f, 0.9f, 0.92f, 1}, 0.12f, 64, 3); return "city_asphalt";
@@ -164,6 +164,16 @@ std::string material_texture(cc::Material m, int window_style, const cc::CityLay
         }
     }
     return "white";
+}
+
+std::string material_texture(cc::Material m, int window_style, const cc::CityLayout& L) {
+    std::string name = material_texture_of(m, window_style, L);
+    // The walked-on surfaces are seen at a grazing angle down the street.
+    const bool ground = m == cc::Material::Asphalt || m == cc::Material::Marking || m == cc::Material::Sidewalk ||
+                        m == cc::Material::Ground || m == cc::Material::Grass || m == cc::Material::Paving ||
+                        m == cc::Material::Gravel;
+    if (engine::Texture* t = engine::textures::find(name); t && ground) t->grazing = true;
+    return name;
 }
 
 engine::MeshPtr to_engine_mesh(const cc::Mesh& m, const std::vector<std::size_t>& triangles,

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -105,16 +106,26 @@ void BM_CityStartView(benchmark::State& state) {
         printed[gles] = true;
         std::vector<double> frame_ms;
         frame_ms.reserve(4096);
+        // Process CPU time (the software rasteriser's threads included) is steadier than wall
+        // time on a busy machine.
+        auto cpu_now = [] {
+            timespec ts{};
+            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+            return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+        };
+        const double cpu0 = cpu_now();
         for (auto _ : state) {
             const auto t0 = std::chrono::steady_clock::now();
             eng.frame(1.0f / 60.0f);
             frame_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         }
+        const double cpu_ms = (cpu_now() - cpu0) / std::max<double>(1.0, static_cast<double>(frame_ms.size()));
         std::sort(frame_ms.begin(), frame_ms.end());
         const render::RenderStats& s = render::last_stats();
         state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
         state.counters["p95_ms"] = frame_ms.empty() ? 0.0 : frame_ms[frame_ms.size() * 95 / 100];
         state.counters["shadow_draws"] = s.shadow_draw_calls;
+        state.counters["cpu_ms"] = cpu_ms;
         state.counters["draw_calls"] = s.draw_calls;
         state.counters["ui_draw_calls"] = s.ui_draw_calls;
         state.counters["triangles"] = s.triangles;

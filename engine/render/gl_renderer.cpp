@@ -278,7 +278,8 @@ GLuint GlRenderer::gpu_texture(const Texture* t) {
     const RenderQuality& q = render_quality(level);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, q.trilinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
     if (max_anisotropy_ > 1.0f)
-        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::min<float>(max_anisotropy_, static_cast<float>(q.anisotropy)));
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT,
+                        t->grazing ? std::min<float>(max_anisotropy_, static_cast<float>(q.anisotropy)) : 1.0f);
     g.filter_level = level;
     return g.tex;
 }

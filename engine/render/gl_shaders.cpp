@@ -113,10 +113,11 @@ in vec3 v_shadow;
 uniform highp sampler2DShadow u_shadow_map;
 uniform vec4 u_shadow_params;  // texel size, fade start, 1 / fade length
 // 1 where the sun reaches this point. Each lookup compares 2 x 2 texels and blends them; four
-// of them a texel apart soften the edge further so it does not crawl as the view moves.
+// of them a texel apart soften the edge further so it does not crawl as the view moves. No
+// branches (a software rasteriser pays for both sides): the map covers the whole fade range,
+// and its clamped edge only shows beyond it.
 float sunlit() {
     vec3 p = v_shadow;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
 #if SHADOW_TAPS >= 4
     float d = u_shadow_params.x;
     float s = 0.25 * (texture(u_shadow_map, vec3(p.xy + vec2(-d, -d), p.z)) +

@@ -93,6 +93,10 @@ public:
     void set_pixels(std::vector<std::uint8_t> rgba);
     std::uint64_t id() const { return id_; }
     std::uint64_t version() const { return version_; }
+    // Mostly seen at a grazing angle (the ground): filtered anisotropically where the quality
+    // level and the driver allow. Other textures skip it, since it is costly on a software
+    // rasteriser and barely shows on walls and figures.
+    bool grazing = false;
 
 private:
     std::string name_;
