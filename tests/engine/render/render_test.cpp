@@ -306,6 +306,56 @@ TEST_P(RenderScene, BoxShadowFallsOnTheGroundWhereTheSunPutsIt) {
     }
 }
 
+// The quality levels change what is drawn: the shadow map only at the top two, the draw
+// distance (the fog pulled in) shrinking level by level, and the lowest level drawing its 3D
+// view smaller while the screenshot keeps the window's size.
+TEST_P(RenderScene, QualityLevelsChangeShadowsDrawDistanceAndRenderScale) {
+    const bool gles = GetParam();
+    std::unique_ptr<Window> window;
+    open_window(gles, window);
+    if (!window) return;
+    struct Case {
+        int quality;
+        bool shadow_map;
+        int far_boxes_fogged;  // of the boxes at 170, 230 and 290 m with the fog ending at 300 m
+    };
+    for (const Case& c : {Case{0, true, 0}, Case{1, true, 1}, Case{2, false, 2}, Case{3, false, 3}}) {
+        SCOPED_TRACE(c.quality);
+        Engine eng;
+        time::set_quality_level(c.quality);
+        render::install(eng, window.get());
+        render::Environment& env = render::environment();
+        const render::Environment saved = env;
+        env.fog = true;
+        env.fog_start = 50;
+        env.fog_end = 300;
+        GameObject* cam_go = GameObject::create("Camera");
+        cam_go->set_tag("MainCamera");
+        cam_go->add_component<Camera>();
+        cam_go->transform().set_position({0, 2, -6});
+        GameObject* sun = GameObject::create("Sun");
+        sun->add_component<Light>();
+        sun->transform().set_rotation(Quat::euler(50, 30, 0));
+        for (float z : {0.0f, 170.0f, 230.0f, 290.0f}) {
+            GameObject* b = GameObject::create("Box");
+            b->add_component<MeshRenderer>()->mesh = meshes::unit_box();
+            b->transform().set_position({0, 0, z});
+            b->transform().set_local_scale({4, 4, 4});
+        }
+        eng.run_frames(2);
+        const render::RenderStats& s = render::last_stats();
+        EXPECT_EQ(s.shadow_draw_calls > 0, c.shadow_map);
+        EXPECT_EQ(s.renderers_fogged, c.far_boxes_fogged);
+        EXPECT_EQ(s.renderers_visible, 4 - c.far_boxes_fogged);
+        const Pixels px = screenshot(*window, gles ? "nimbus_quality_es.png" : "nimbus_quality_gl.png");
+        EXPECT_EQ(px.w, 1280);
+        EXPECT_EQ(px.h, 720);
+        // The near box fills the middle of the view at every level.
+        EXPECT_GT(px.at(640, 360).r, 0.3f);
+        env = saved;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, RenderScene, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? std::string("GLES30") : std::string("GL33"); });
 
