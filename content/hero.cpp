@@ -139,7 +139,7 @@ engine::MeshRenderer* limb(engine::HumanoidSkeleton& sk, HumanBone from, HumanBo
 
 std::vector<std::uint8_t> outfit_pixels(Color trousers, Color shirt, Color emblem, Color belt) {
     // Rows from the bottom: trousers, belt with a buckle, the shirt with a diamond emblem on
-    // the chest (front and back), side seams and a collar; a faint weave over all of it.
+    // the chest and the back, side seams and a collar; a faint weave over all of it.
     constexpr int kSize = 64;
     std::vector<std::uint8_t> px(kSize * kSize * 4);
     auto scale = [](Color c, float k) { return Color{c.r * k, c.g * k, c.b * k, 1}; };
@@ -152,13 +152,14 @@ std::vector<std::uint8_t> outfit_pixels(Color trousers, Color shirt, Color emble
     };
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
-            const int dx = std::abs(x % 32 - 16), dy = std::abs(y - 41);
+            // u = 0 faces forward: the emblems sit at u = 0 and 0.5, the seams at the sides.
+            const int dx = std::abs((x + 16) % 32 - 16), dy = std::abs(y - 41);
             Color c = shirt;
             if (y < 14) c = trousers;
             else if (y < 18) c = dx < 3 ? scale(belt, 1.25f) : belt;  // the buckle
             else if (dx + dy < 8) c = dx + dy < 6 ? emblem : scale(emblem, 0.7f);
             else if (y >= 58) c = belt;
-            if (y >= 18 && y < 58 && (x % 32 == 0 || x % 32 == 31)) c = scale(c, 0.8f);  // seams
+            if (y >= 18 && y < 58 && (x % 32 == 16 || x % 32 == 15)) c = scale(c, 0.8f);  // seams
             if (y == 18 || y == 57) c = scale(c, 0.85f);
             const float weave = ((x + y) % 2 == 0 ? 1.03f : 0.97f) * (y % 4 == 0 ? 0.97f : 1.0f);
             put(x, y, scale(c, weave));
