@@ -6,6 +6,7 @@
 #include "game/camera/camera_wall_guard.h"
 #include "game/camera/free_look_cam.h"
 #include "game/effects/camera_shake_effect_action.h"
+#include "game/foundation/vocabulary.h"
 #include "game/frontend/cross_hair.h"
 
 using engine::GameObject;
@@ -67,7 +68,7 @@ CameraRigObjects build_camera_rig(const HeroObjects& hero, const content::city::
 
     // After the rig, so its late follow (while getting into a car) is placed before the guard
     // looks at the view. The city's blocks, walls and props are on the default layer.
-    r.camera->add_component<CameraWallGuard>();
+    r.camera->add_component<CameraWallGuard>()->close_hidden_layers = engine::layers::bit(layer_slots::Player);
     return r;
 }
 

@@ -53,6 +53,9 @@ Quat from_to(Vec3 from, Vec3 to) {
 engine::MeshRenderer* part(GameObject* bone, const std::string& name, engine::MeshPtr mesh, Vec3 local,
                            Quat rot, Color colour, const std::string& texture = "") {
     GameObject* go = child(bone, name, local);
+    // On the hero's layer, so a camera can leave the figure out (the wall guard does when it
+    // is pressed close under the hero).
+    go->set_layer(layer_slots::Player);
     go->transform().set_local_rotation(rot);
     auto* mr = go->add_component<engine::MeshRenderer>();
     mr->mesh = std::move(mesh);

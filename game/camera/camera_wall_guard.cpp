@@ -12,7 +12,9 @@
 NIMBUS_REGISTER(CameraWallGuard) {
     t.field("solid_layers", &CameraWallGuard::solid_layers)
         .field("ease_out_speed", &CameraWallGuard::ease_out_speed)
-        .field("min_distance", &CameraWallGuard::min_distance);
+        .field("min_distance", &CameraWallGuard::min_distance)
+        .field("close_hidden_layers", &CameraWallGuard::close_hidden_layers)
+        .field("hide_within", &CameraWallGuard::hide_within);
 }
 
 void CameraWallGuard::update() {
@@ -21,6 +23,10 @@ void CameraWallGuard::update() {
     if (pulled_ && transform().local_position() == guarded_local_)
         transform().set_local_position(unguarded_local_);
     pulled_ = false;
+    if (hidden_ != 0) {
+        if (engine::Camera* cam = get_component<engine::Camera>()) cam->culling_mask |= hidden_;
+        hidden_ = 0;
+    }
 }
 
 float CameraWallGuard::lens_radius() const {
@@ -62,4 +68,11 @@ void CameraWallGuard::late_update() {
     transform().set_position(from + dir * distance_);
     guarded_local_ = transform().local_position();
     pulled_ = true;
+    // Looking up with the lens pressed close under the hero: the hero would fill the picture.
+    constexpr float kPitchedUp = -0.3f;  // the arm's downward share, about 17 degrees
+    engine::Camera* cam = get_component<engine::Camera>();
+    if (cam != nullptr && close_hidden_layers != 0 && dir.y < kPitchedUp && distance_ < hide_within) {
+        hidden_ = cam->culling_mask & close_hidden_layers;
+        cam->culling_mask &= ~hidden_;
+    }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
+#include "engine/core/layers.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
@@ -74,6 +75,44 @@ TEST_F(WallGuard, OnlySolidLayersCount) {
     frames(2);
     EXPECT_FALSE(guard->pulled_in());
     EXPECT_EQ(cam->transform().local_position(), rest);
+}
+
+// Looking up with the camera below the pivot, the ground pulls the lens in under the hero: the
+// hero's layer leaves the picture while the lens is that close and comes back once it is not.
+// Pressed against a wall in a level view, nothing is hidden.
+TEST_F(WallGuard, APitchedUpViewPulledInCloseHidesTheHerosLayerOnlyWhileClose) {
+    constexpr int kHero = 9;
+    guard->close_hidden_layers = layers::bit(kHero);
+    Camera* c = cam->get_component<Camera>();
+    const std::uint32_t all = c->culling_mask;
+
+    GameObject* w = wall(-1.0f);
+    frames(1);
+    ASSERT_TRUE(guard->pulled_in());
+    EXPECT_LT(guard->distance(), guard->hide_within);
+    EXPECT_FALSE(guard->hiding()) << "a level view against a wall keeps the hero";
+    EXPECT_EQ(c->culling_mask, all);
+    destroy(w);
+    frames(120);
+
+    // Pitched up 50 degrees: the camera would sit 2 m under the pivot, inside the ground.
+    pivot->transform().set_rotation(Quat::euler(-50, 0, 0));
+    GameObject* ground = GameObject::create("ground");
+    ground->transform().set_position({0, 0.6f, 0});
+    ground->add_component<BoxCollider>()->set_size({40, 1.0f, 40});  // top at 1.1 m
+    frames(1);
+    ASSERT_TRUE(guard->pulled_in());
+    ASSERT_LT(guard->distance(), guard->hide_within);
+    EXPECT_TRUE(guard->hiding());
+    EXPECT_EQ(c->culling_mask, all & ~layers::bit(kHero));
+    EXPECT_GT(cam->transform().position().y, 1.1f) << "the lens stays above the ground";
+
+    destroy(ground);
+    frames(2);
+    EXPECT_TRUE(guard->hiding()) << "still close while easing back out";
+    frames(120);
+    EXPECT_FALSE(guard->hiding());
+    EXPECT_EQ(c->culling_mask, all);
 }
 
 }  // namespace
