@@ -2,6 +2,7 @@
 #include "content/register.h"
 
 #include "content/first_scene.h"
+#include "content/menu_scene.h"
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
 #include "engine/runtime/runtime.h"
@@ -50,6 +51,7 @@ std::vector<engine::input::ScriptEntry> run_and_fly_timeline() {
 }  // namespace
 
 void register_scenes() {
+    if (!engine::scenes::has_scene(kMenuScene)) engine::scenes::register_scene(kMenuScene, build_menu_scene);
     if (!engine::scenes::has_scene(kFirstScene)) engine::scenes::register_scene(kFirstScene, build_first_scene);
     if (!engine::runtime::find_bench("first_run_fly"))
         engine::runtime::register_bench(

@@ -1,5 +1,5 @@
 #pragma once
-// Registers the game's scenes ("first") and the benchmark scenarios over them with the engine,
+// Registers the game's scenes ("Menu" and "first") and the benchmark scenarios over them with the engine,
 // and installs the run report's game-state hook. Idempotent; call before the runner starts.
 #include "engine/runtime/runtime.h"
 
