@@ -135,18 +135,19 @@ void build_consent(MenuObjects& m, GameObject* menu) {
     image(m.gdpr_panel, {0, 0, 0.02f, 0.6f});
     // Swallows presses meant for the menu under it.
     m.gdpr_panel->add_component<engine::Button>()->pressed_color = kWhite;
-    GameObject* card = widget("gdpr_card", m.gdpr_panel, {0.5f, 0.5f}, {0, 0}, {760, 440});
+    // Narrow enough to stay clear of the native ad view at the left edge.
+    GameObject* card = widget("gdpr_card", m.gdpr_panel, {0.5f, 0.5f}, {40, 0}, {540, 500});
     image(card, {0.07f, 0.1f, 0.2f, 0.97f}, "menu_tile");
-    text(card, "gdpr_title", "Your privacy", 40, {0.5f, 1}, {0, -56}, {700, 60}, kWhite, TextAlign::MiddleCenter,
+    text(card, "gdpr_title", "Your privacy", 40, {0.5f, 1}, {0, -56}, {500, 60}, kWhite, TextAlign::MiddleCenter,
          engine::FontStyle::Bold);
     text(card, "gdpr_text",
          "Nimbus City is free because it shows ads. To choose ads that suit you and to see how the game "
          "is played so we can make it better, we and our ad partners use data from this device. Tap "
          "\"I agree\" if that is all right with you.",
-         25, {0.5f, 0.5f}, {0, 20}, {660, 200}, {0.88f, 0.92f, 1, 1});
-    button(card, "gdpr_privacy_policy", "Privacy policy", {0.5f, 0}, {-170, 70}, {280, 76}, kGrey, menu,
+         24, {0.5f, 0.5f}, {0, 30}, {480, 240}, {0.88f, 0.92f, 1, 1});
+    button(card, "gdpr_privacy_policy", "Privacy policy", {0.5f, 0}, {-125, 64}, {230, 76}, kGrey, menu,
            "privacy_policy_btn", 24);
-    button(card, "gdpr_yes", "I agree", {0.5f, 0}, {170, 70}, {280, 76}, kGreen, menu, "gdpr_yes", 28);
+    button(card, "gdpr_yes", "I agree", {0.5f, 0}, {125, 64}, {230, 76}, kGreen, menu, "gdpr_yes", 28);
 }
 
 void build_settings(MenuObjects& m, GameObject* menu) {
@@ -154,12 +155,12 @@ void build_settings(MenuObjects& m, GameObject* menu) {
     stretch(m.settings_panel);
     image(m.settings_panel, {0, 0, 0.02f, 0.55f});
     m.settings_panel->add_component<engine::Button>()->pressed_color = kWhite;
-    GameObject* card = widget("settings_card", m.settings_panel, {0.5f, 0.5f}, {0, 0}, {700, 460});
+    GameObject* card = widget("settings_card", m.settings_panel, {0.5f, 0.5f}, {40, 0}, {560, 460});
     image(card, {0.07f, 0.1f, 0.2f, 0.97f}, "menu_tile");
-    text(card, "settings_title", "Graphics", 40, {0.5f, 1}, {0, -52}, {600, 60}, kWhite, TextAlign::MiddleCenter,
+    text(card, "settings_title", "Graphics", 40, {0.5f, 1}, {0, -52}, {480, 60}, kWhite, TextAlign::MiddleCenter,
          engine::FontStyle::Bold);
     text(card, "settings_hint", "Lower quality runs smoother on older phones.", 22, {0.5f, 1}, {0, -100},
-         {600, 40}, {0.75f, 0.82f, 1, 1});
+         {520, 40}, {0.75f, 0.82f, 1, 1});
     struct Level {
         const char* name;
         const char* caption;
@@ -173,9 +174,9 @@ void build_settings(MenuObjects& m, GameObject* menu) {
         {.name = "verylow_quality", .caption = "Very low", .method = "verylow_quality_seeting", .colour = kRed},
     };
     for (int i = 0; i < 4; ++i) {
-        const float x = (i % 2 == 0) ? -150.0f : 150.0f;
+        const float x = (i % 2 == 0) ? -125.0f : 125.0f;
         const float y = (i < 2) ? 20.0f : -90.0f;
-        button(card, levels[i].name, levels[i].caption, {0.5f, 0.5f}, {x, y}, {270, 90}, levels[i].colour, menu,
+        button(card, levels[i].name, levels[i].caption, {0.5f, 0.5f}, {x, y}, {230, 90}, levels[i].colour, menu,
                levels[i].method, 30);
     }
     button(card, "Exit_Settings_btn", "X", {1, 1}, {-44, -44}, {64, 64}, kGrey, menu, "Exit_Settings_btn", 30);
@@ -186,12 +187,14 @@ void build_main_menu(MenuObjects& m) {
     m.main_menu = widget("main_menu", m.canvas, {0.5f, 0.5f}, {0, 0}, {0, 0});
     stretch(m.main_menu);
     GameObject* menu = m.main_menu;
-    // A dark band at the bottom keeps the buttons readable over the city.
-    GameObject* shade = widget("bottom_shade", menu, {0.5f, 0}, {0, 0}, {1280, 250}, {0.5f, 0});
-    shade->get_component<engine::RectTransform>()->anchor_min = {0, 0};
-    shade->get_component<engine::RectTransform>()->anchor_max = {1, 0};
-    shade->get_component<engine::RectTransform>()->size_delta = {0, 250};
-    image(shade, {0.02f, 0.03f, 0.08f, 0.45f});
+    // A dark band fading upward keeps the bottom buttons readable over the city.
+    for (int i = 0; i < 6; ++i) {
+        GameObject* shade = widget("bottom_shade", menu, {0.5f, 0}, {0, 0}, {0, 120.0f + i * 40.0f}, {0.5f, 0});
+        auto* rt = shade->get_component<engine::RectTransform>();
+        rt->anchor_min = {0, 0};
+        rt->anchor_max = {1, 0};
+        image(shade, {0.02f, 0.03f, 0.08f, 0.1f});
+    }
 
     // Top left: the logo.
     text(menu, "logo", "NIMBUS CITY", 64, {0, 1}, {290, -60}, {540, 90}, kWhite, TextAlign::MiddleLeft,
