@@ -75,7 +75,7 @@ engine::Text* text(GameObject* parent, const std::string& name, const std::strin
     t->alignment = align;
     t->font_style = style;
     t->shadow = true;
-    t->wrap = box.x > 0 && s.size() > 40;
+    t->wrap = false;  // labels stay on one line; paragraphs say otherwise
     return t;
 }
 
@@ -144,7 +144,8 @@ void build_consent(MenuObjects& m, GameObject* menu) {
          "Nimbus City is free because it shows ads. To choose ads that suit you and to see how the game "
          "is played so we can make it better, we and our ad partners use data from this device. Tap "
          "\"I agree\" if that is all right with you.",
-         24, {0.5f, 0.5f}, {0, 30}, {480, 240}, {0.88f, 0.92f, 1, 1});
+         24, {0.5f, 0.5f}, {0, 30}, {480, 240}, {0.88f, 0.92f, 1, 1})
+        ->wrap = true;
     button(card, "gdpr_privacy_policy", "Privacy policy", {0.5f, 0}, {-125, 64}, {230, 76}, kGrey, menu,
            "privacy_policy_btn", 24);
     button(card, "gdpr_yes", "I agree", {0.5f, 0}, {125, 64}, {230, 76}, kGreen, menu, "gdpr_yes", 28);
