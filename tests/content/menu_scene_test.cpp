@@ -133,4 +133,25 @@ TEST_F(MenuScene, SplashMenuConsentPlayLoadingTheCityAndBackWithNothingLost) {
     EXPECT_EQ(Save_Playerpref::Get_Save_int(Enum_save_var::score), money + Cash_Manager::kStartupBonus);
 }
 
+// Every button of the menu, shown or hidden, calls methods its target registers: a misspelt
+// handler would only log a warning when pressed.
+TEST_F(MenuScene, EveryButtonCallsARegisteredMethod) {
+    int buttons = 0;
+    eng.active_scene().for_each_object([&](GameObject& o) {
+        auto* b = o.get_component<engine::Button>();
+        if (!b) return;
+        ++buttons;
+        for (const engine::ButtonHandler& h : b->on_click) {
+            GameObject* target = h.target.get();
+            ASSERT_NE(target, nullptr) << o.name();
+            bool found = false;
+            for (const auto& c : target->components()) found |= c->type().find_method(h.method) != nullptr;
+            EXPECT_TRUE(found) << o.name() << " calls " << h.method;
+        }
+    });
+    // The menu's eight, the consent card's two, the settings card's five and the two cards'
+    // backdrops: the walk saw every one.
+    EXPECT_EQ(buttons, 17);
+}
+
 }  // namespace
