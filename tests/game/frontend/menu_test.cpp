@@ -77,18 +77,20 @@ TEST_F(MenuTest, EachQualityButtonSetsItsLevelAndClosesTheSettingsAndTheMenuStar
     to_menu();
     EXPECT_EQ(engine::time::quality_level(), 0);
 
+    // By the names the buttons call.
     struct Case {
-        void (menu_manager::*button)();
+        const char* button;
         int level;
     };
-    const Case cases[] = {{&menu_manager::verylow_quality_seeting, 3},
-                          {&menu_manager::normal_quality_seeting, 1},
-                          {&menu_manager::low_quality_seeting, 2},
-                          {&menu_manager::great_quality_seeting, 0}};
+    const Case cases[] = {{"verylow_quality_seeting", 3},
+                          {"normal_quality_seeting", 1},
+                          {"low_quality_seeting", 2},
+                          {"great_quality_seeting", 0}};
     for (const Case& c : cases) {
-        m.manager->Settings_btn();
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(m.manager->call("Settings_btn"));
         ASSERT_TRUE(m.settings->active_self());
-        (m.manager->*c.button)();
+        ASSERT_TRUE(m.manager->call(c.button));
         EXPECT_EQ(engine::time::quality_level(), c.level);
         EXPECT_FALSE(m.settings->active_self());
     }
@@ -104,17 +106,17 @@ TEST_F(MenuTest, OutsidePagesOpenTheirBuildAddressesAndExitQuits) {
     start_app();
     to_menu();
     struct Case {
-        void (menu_manager::*button)();
+        const char* button;
         std::string url;
     };
-    const Case cases[] = {{&menu_manager::MoreApps, links::maker_page()},
-                          {&menu_manager::RateUs, links::store_page()},
-                          {&menu_manager::privacy_policy_btn, links::privacy_policy()},
-                          {&menu_manager::youtube_sharing_btn, links::video_channel()}};
+    const Case cases[] = {{"MoreApps", links::maker_page()},
+                          {"RateUs", links::store_page()},
+                          {"privacy_policy_btn", links::privacy_policy()},
+                          {"youtube_sharing_btn", links::video_channel()}};
     for (const Case& c : cases) {
         ASSERT_FALSE(c.url.empty());
         const std::size_t before = opened_urls().size();
-        (m.manager->*c.button)();
+        ASSERT_TRUE(m.manager->call(c.button));
         ASSERT_EQ(opened_urls().size(), before + 1);
         EXPECT_EQ(opened_urls().back(), c.url);
         EXPECT_TRUE(logged("[Platform] open " + c.url + " (no window: not opened)")) << c.url;
