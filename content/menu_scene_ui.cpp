@@ -156,7 +156,7 @@ void build_settings(MenuObjects& m, GameObject* menu) {
     stretch(m.settings_panel);
     image(m.settings_panel, {0, 0, 0.02f, 0.55f});
     m.settings_panel->add_component<engine::Button>()->pressed_color = kWhite;
-    GameObject* card = widget("settings_card", m.settings_panel, {0.5f, 0.5f}, {40, 0}, {560, 460});
+    GameObject* card = widget("settings_card", m.settings_panel, {0.5f, 0.5f}, {40, 0}, {560, 400});
     image(card, {0.07f, 0.1f, 0.2f, 0.97f}, "menu_tile");
     text(card, "settings_title", "Graphics", 40, {0.5f, 1}, {0, -52}, {480, 60}, kWhite, TextAlign::MiddleCenter,
          engine::FontStyle::Bold);
@@ -176,7 +176,7 @@ void build_settings(MenuObjects& m, GameObject* menu) {
     };
     for (int i = 0; i < 4; ++i) {
         const float x = (i % 2 == 0) ? -125.0f : 125.0f;
-        const float y = (i < 2) ? 20.0f : -90.0f;
+        const float y = (i < 2) ? 0.0f : -110.0f;
         button(card, levels[i].name, levels[i].caption, {0.5f, 0.5f}, {x, y}, {230, 90}, levels[i].colour, menu,
                levels[i].method, 30);
     }
