@@ -18,7 +18,8 @@ namespace content {
 
 namespace {
 
-// Circles the city's centre, looking down at it: the menu's moving picture of the city.
+// Circles the city's centre, looking down at it: the menu's moving picture of the city. Real
+// time, so a slow motion the play scene left behind does not slow the flight.
 class Menu_backdrop_orbit : public engine::Behaviour {
     NIMBUS_COMPONENT(Menu_backdrop_orbit, engine::Behaviour)
 public:
@@ -46,7 +47,8 @@ private:
 }  // namespace
 
 NIMBUS_REGISTER(Menu_backdrop_orbit) {
-    t.field("radius", &Menu_backdrop_orbit::radius)
+    t.field("centre", &Menu_backdrop_orbit::centre)
+        .field("radius", &Menu_backdrop_orbit::radius)
         .field("height", &Menu_backdrop_orbit::height)
         .field("degrees_per_second", &Menu_backdrop_orbit::degrees_per_second)
         .field("angle", &Menu_backdrop_orbit::angle);
