@@ -67,7 +67,7 @@ engine::runtime::GameInfo game_info() {
         .title = "Nimbus City",
         .organisation = "Nimbus",
         .app = "Nimbus City",
-        .default_scene = kFirstScene,
+        .default_scene = kMenuScene,  // the app opens on the splash; --scene first goes straight to play
         .summary_keys = {"hero", "wanted_level", "missions_passed", "active"},
     };
 }

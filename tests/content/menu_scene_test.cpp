@@ -3,7 +3,10 @@
 // with the answer and the money kept.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "content/menu_scene.h"
+#include "engine/runtime/runtime.h"
 #include "engine/services/ad_sdk.h"
 #include "engine/services/analytics.h"
 #include "engine/services/local_ad_sdk.h"
@@ -152,6 +155,24 @@ TEST_F(MenuScene, EveryButtonCallsARegisteredMethod) {
     // The menu's eight, the consent card's two, the settings card's five and the two cards'
     // backdrops: the walk saw every one.
     EXPECT_EQ(buttons, 17);
+}
+
+// The app with no options opens on the menu: a headless run of the real registrations.
+TEST(MenuStart, ARunWithoutASceneOpensOnTheMenu) {
+    const std::string folder = fresh_folder("menu-start");
+    ASSERT_FALSE(folder.empty());
+    engine::runtime::set_game_info(content::game_info());
+    content::register_scenes();
+    engine::runtime::Options o;
+    o.headless = true;
+    o.frames = 200;  // past the splash
+    o.data_dir = folder + "/data";
+    o.report_file = folder + "/report.json";
+    ASSERT_EQ(engine::runtime::run(o), 0);
+    std::ifstream f(o.report_file);
+    const nlohmann::json j = nlohmann::json::parse(f);
+    EXPECT_EQ(j["run"]["scene"], "Menu");
+    EXPECT_EQ(j["state"]["scene"], "Menu");
 }
 
 }  // namespace
