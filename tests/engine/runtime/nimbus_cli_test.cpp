@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"--headless --frames 5 --input=", "--input needs a file name, not an empty value"},
         RefusedCase{"--headless --frames 5 --report=", "--report needs a file name, not an empty value"},
         RefusedCase{"--headless --frames 5 --data-dir '{input}'", "--data-dir: '{input}' is not a folder"},
-        RefusedCase{"--headless --scene nowhere --data-dir '{dir}'", "no scene named \"nowhere\" (known: demo, first)"}));
+        RefusedCase{"--headless --scene nowhere --data-dir '{dir}'", "no scene named \"nowhere\" (known: Menu, demo, first)"}));
 
 TEST(NimbusCli, MalformedTimelineExitsTwoNamingEntryAndField) {
     Dir d;
