@@ -1,13 +1,14 @@
 // The run report's game state: the hero's own snapshot (game/player) with what the scene adds
 // about the body (standing, crouching, the animator's base state and the body's velocity), the
-// active characters counted by behaviour, and the main camera: where it is and its vertical
-// field of view in degrees.
+// active characters counted by behaviour, the main camera (where it is and its vertical field
+// of view in degrees) and the full-screen ads the run has shown and the rewards earned.
 #include <nlohmann/json.hpp>
 
 #include "content/first_scene.h"
 #include "engine/core/scene.h"
 #include "engine/render/camera.h"
 #include "engine/runtime/runtime.h"
+#include "game/ads/ads_controller.h"
 #include "game/characters/enemy_subscribe.h"
 #include "game/player/hero_state.h"
 #include "game/player/player_tps_controller.h"
@@ -61,6 +62,9 @@ void install_state_reporter() {
             const engine::Vec3 p = cam->transform().position();
             s["camera"] = {{"position", {p.x, p.y, p.z}}, {"fov", cam->field_of_view}};
         }
+        const AdsController::Tally& ads = AdsController::Instance().tally;
+        s["ads"] = {{"interstitial", {{"shown", ads.interstitials_shown}}},
+                    {"rewarded", {{"shown", ads.rewarded_shown}, {"earned", ads.rewarded_earned}}}};
         return s;
     });
 }

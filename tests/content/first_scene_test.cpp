@@ -19,6 +19,7 @@
 #include "game/camera/free_look_cam.h"
 #include "game/foundation/records.h"
 #include "game/player/third_person_character.h"
+#include "game/ads/ads_controller.h"
 #include "support/template_copy_check.h"
 
 using namespace content::testing;
@@ -64,6 +65,7 @@ TEST(FirstScene, LoadsAndTheHeroStandsOnTheGroundWithAValidReport) {
     const Vec3 cam = c->aiming.main_cam->transform().position();
     EXPECT_NEAR(state["camera"]["position"][2].get<float>(), cam.z, 1e-4f);
     EXPECT_EQ(state["camera"]["fov"].get<float>(), c->aiming.main_cam->field_of_view);
+    EXPECT_EQ(state["ads"]["rewarded"]["earned"].get<int>(), AdsController::Instance().tally.rewarded_earned);
     // The whole report survives a round trip through text.
     EXPECT_EQ(nlohmann::json::parse(state.dump()), state);
     for (const engine::log::Line& l : engine::log::lines()) EXPECT_FALSE(l.warning) << l.text;
