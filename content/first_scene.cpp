@@ -1,8 +1,9 @@
 // The play scene "first": the city and its edge, its sky, the hero, the follow camera, the play
-// HUD and the people of the street near the start.
+// HUD, the people of the street near the start and the story's missions.
 #include "content/first_scene.h"
 
 #include "content/characters.h"
+#include "content/missions.h"
 #include "content/world_edge.h"
 #include "engine/core/component.h"
 #include "engine/core/scene.h"
@@ -59,6 +60,7 @@ void build_first_scene(engine::Scene&) {
     wire_hero(hero, rig, hud);
     build_street(L, city.paths, L.hero_start);
     build_world_edge(L, hero.root);
+    build_missions(L, hud.canvas);
 }
 
 }  // namespace content

@@ -10,6 +10,7 @@
 #include "engine/runtime/runtime.h"
 #include "game/ads/ads_controller.h"
 #include "game/characters/enemy_subscribe.h"
+#include "game/missions/mission_generic_system.h"
 #include "game/player/hero_state.h"
 #include "game/player/player_tps_controller.h"
 #include "game/player/third_person_character.h"
@@ -38,6 +39,26 @@ nlohmann::json character_counts() {
     return c;
 }
 
+// The story: missions passed, and the current one with the distance to its destination
+// (null when there is none, or when the story is done).
+void add_missions(nlohmann::json& s) {
+    auto* eng = engine::Engine::current_or_null();
+    const Mission_Generic_System* sys = nullptr;
+    if (eng)
+        eng->active_scene().for_each_object([&](const engine::GameObject& go) {
+            if (!sys && !go.is_template() && go.active_in_hierarchy()) sys = go.get_component<Mission_Generic_System>();
+        });
+    s["missions_passed"] = sys ? sys->missions_passed() : 0;
+    const Missions* m = sys ? sys->current_mission() : nullptr;
+    if (!m) {
+        s["mission"] = nullptr;
+        return;
+    }
+    nlohmann::json cur = {{"name", m->mission_name}, {"destination_distance", nullptr}};
+    if (sys->destiny_point_selected) cur["destination_distance"] = sys->sqr_root_distance;
+    s["mission"] = cur;
+}
+
 }  // namespace
 
 void install_state_reporter() {
@@ -58,6 +79,7 @@ void install_state_reporter() {
             if (auto* a = c->m_Animator.get()) h["animator_state"] = a->current_state_name(0);
         }
         s["characters"] = character_counts();
+        add_missions(s);
         if (const engine::Camera* cam = engine::Camera::main()) {
             const engine::Vec3 p = cam->transform().position();
             s["camera"] = {{"position", {p.x, p.y, p.z}}, {"fov", cam->field_of_view}};

@@ -1,0 +1,204 @@
+// The story's objects in the scene "first": the widgets the missions talk through, the mission
+// system over the story's missions, and each mission's content group (dialogue points, the
+// men to beat and their judge). The first mission's group starts on; the records switch the
+// groups of passed missions when the mission system is created.
+#include "content/missions.h"
+
+#include <cmath>
+
+#include "content/characters.h"
+#include "engine/physics/collider.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/widgets.h"
+#include "game/characters/enemy_subscribe.h"
+#include "game/characters/generic_health_system.h"
+#include "game/effects/false_object.h"
+#include "game/missions/generic_dialogues.h"
+#include "game/missions/give_player_target_to_enemy_mission_based.h"
+#include "game/missions/mission_generic_system.h"
+#include "game/missions/mission_guide_panel.h"
+#include "game/missions/multiple_enemy_death_judge_mission_based.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace content {
+
+const std::vector<MissionData>& story_missions() {
+    static const std::vector<MissionData> missions{
+        {.name = "Mission_meet_the_fixer", .reward = 500, .ahead = 5},
+        {.name = "Mission_three_men", .reward = 1500, .ahead = 10},
+    };
+    return missions;
+}
+
+namespace {
+
+constexpr float kPointRadius = 1.5f;  // dialogue spheres; points stand further apart than twice this
+constexpr float kMenAhead = 16;       // where the three men wait, metres from the start
+
+GameObject* widget(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
+    GameObject* go = GameObject::create(name);
+    go->transform().set_parent(&parent->transform(), false);
+    auto* rt = go->add_component<engine::RectTransform>();
+    rt->anchor_min = rt->anchor_max = anchor;
+    rt->anchored_position = pos;
+    rt->size_delta = size;
+    return go;
+}
+
+engine::Text* text(GameObject* go, const std::string& s, float size, engine::TextAlign align) {
+    auto* t = go->add_component<engine::Text>();
+    t->text = s;
+    t->font_size = size;
+    t->alignment = align;
+    t->shadow = true;
+    return t;
+}
+
+// A panel-coloured button with its label, calling `method` on `target`.
+engine::Button* button(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos,
+                       const std::string& label, GameObject* target, const std::string& method) {
+    GameObject* go = widget(name, parent, anchor, pos, {200, 110});
+    go->add_component<engine::Image>()->color = Color{0.95f, 0.72f, 0.18f, 1};
+    auto* b = go->add_component<engine::Button>();
+    if (target) b->add_handler(target, method);
+    GameObject* l = widget(name + "_label", go, {0.5f, 0.5f}, {0, 0}, {200, 110});
+    text(l, label, 30, engine::TextAlign::MiddleCenter)->color = Color{0.1f, 0.08f, 0.05f, 1};
+    return b;
+}
+
+Vec3 ahead_of_start(const content::city::CityLayout& L, float metres) {
+    const float yaw = L.hero_start_yaw_degrees * static_cast<float>(M_PI) / 180.0f;
+    return L.hero_start + Vec3{std::sin(yaw) * metres, 0, std::cos(yaw) * metres};
+}
+
+// A dialogue point of one entry: a sphere the hero walks into.
+Generic_Dialogues* dialogue_point(const DialogueScript& script, GameObject* group, Vec3 at,
+                                  GameObject* next, Mission_Generic_System* system, engine::Button* next_btn,
+                                  GameObject* background) {
+    GameObject* go = GameObject::create(script.speaker);
+    go->transform().set_parent(&group->transform(), false);
+    go->transform().set_position(at + Vec3{0, 1, 0});
+    auto* sphere = go->add_component<engine::SphereCollider>();
+    sphere->set_radius(kPointRadius);
+    sphere->set_trigger(true);
+    auto* d = go->add_component<Generic_Dialogues>();
+    d->dialogue_destination.push_back({.dialogues = script.lines, .Next_Destination = next});
+    d->missions_system = system;
+    d->btn = next_btn;
+    d->dialogues_bg_img = background;
+    return d;
+}
+
+}  // namespace
+
+MissionObjects build_missions(const content::city::CityLayout& L, GameObject* canvas) {
+    MissionObjects out;
+    const auto& story = story_missions();
+
+    // ---- the widgets
+    GameObject* ui = widget("Mission_ui", canvas, {0.5f, 0.5f}, {0, 0}, {1280, 720});
+    GameObject* bg = widget("Dialogue_bg", ui, {0.5f, 0}, {0, 150}, {1000, 200});
+    bg->add_component<engine::Image>()->color = Color{0.05f, 0.06f, 0.09f, 0.85f};
+    engine::Text* line = text(widget("Dialogue_text", bg, {0.5f, 0.5f}, {-110, 0}, {740, 170}), "", 28,
+                              engine::TextAlign::MiddleLeft);
+    engine::Button* next = button("Dialogue_next", bg, {1, 0.5f}, {-120, 0}, "Next", nullptr, "");
+    next->game_object()->set_active(false);
+    bg->set_active(false);
+
+    GameObject* guide = widget("Mission_guide", ui, {0.5f, 0.5f}, {0, 40}, {760, 300});
+    guide->add_component<engine::Image>()->color = Color{0.07f, 0.1f, 0.16f, 0.92f};
+    auto* guide_panel = guide->add_component<Mission_Guide_panel>();
+    guide_panel->guide_show_text =
+        text(widget("Guide_text", guide, {0.5f, 0.5f}, {0, 40}, {700, 190}), "", 30, engine::TextAlign::MiddleCenter);
+    button("Guide_continue", guide, {0.5f, 0}, {0, 70}, "Continue", guide, "continue_btn");
+    guide->set_active(false);
+
+    GameObject* pass = widget("Mission_pass_panel", ui, {0.5f, 0.5f}, {0, 30}, {760, 420});
+    pass->add_component<engine::Image>()->color = Color{0.06f, 0.12f, 0.08f, 0.93f};
+    auto* freeze = pass->add_component<False_object>();
+    freeze->mission_pass_panel = pass;
+    engine::Text* pass_text =
+        text(widget("Mission_pass_text", pass, {0.5f, 0.5f}, {0, 50}, {720, 300}), "", 28, engine::TextAlign::MiddleCenter);
+    button("Mission_pass_continue", pass, {0.5f, 0}, {0, 70}, "Continue", pass, "Continue_btn");
+    pass->set_active(false);
+
+    GameObject* marker = widget("Destination_marker", ui, {0, 0}, {0, 0}, {44, 44});
+    marker->add_component<engine::Image>()->color = Color{0.98f, 0.8f, 0.15f, 0.95f};
+    engine::Text* distance =
+        text(widget("Destination_distance", marker, {0.5f, 0}, {0, -22}, {120, 34}), "", 24, engine::TextAlign::MiddleCenter);
+    marker->set_active(false);
+
+    GameObject* kill_goal = widget("Kill_people_text", ui, {0.5f, 1}, {0, -120}, {500, 50});
+    engine::Text* kill_text = text(kill_goal, "", 32, engine::TextAlign::MiddleCenter);
+    kill_goal->set_active(false);
+
+    // ---- the mission system, made live once its list is filled
+    out.system_object = GameObject::create("Mission_Generic_System");
+    out.system_object->set_active(false);
+    Mission_Generic_System* sys = out.system = out.system_object->add_component<Mission_Generic_System>();
+    sys->mission_pass_panel = pass;
+    sys->mission_pass_things_text = pass_text;
+    sys->textmesh_display = line;
+    sys->distance_to_destination = distance;
+    sys->myRectTransform = marker->get_component<engine::RectTransform>();
+    sys->offset = Vec3{0, 2, 0};  // over a man's head
+
+    for (const MissionData& m : story) {
+        GameObject* g = GameObject::create(m.name);
+        g->set_active(out.content.empty());
+        out.content.push_back(g);
+    }
+
+    // 1: Dario meets the hero; the last press passes the mission.
+    GameObject* complete = GameObject::create(Generic_Dialogues::kCompleteName);
+    complete->transform().set_parent(&out.content[0]->transform(), false);
+    complete->set_active(false);
+    dialogue_point(fixer_meeting(), out.content[0], ahead_of_start(L, story[0].ahead), complete, sys, next, bg);
+
+    // 2: Dario's tip sends the hero to three men; beating all three passes it.
+    GameObject* men = GameObject::create("Three_men");
+    men->transform().set_parent(&out.content[1]->transform(), false);
+    men->transform().set_position(ahead_of_start(L, kMenAhead));
+    men->set_active(false);
+    dialogue_point(fixer_tip(), out.content[1], ahead_of_start(L, story[1].ahead), men, sys, next, bg);
+    GameObject* judge_go = GameObject::create("Kill_three_judge");
+    judge_go->transform().set_parent(&men->transform(), false);
+    auto* judge = judge_go->add_component<multiple_enemy_death_judge_mission_based>();
+    judge->mission = sys;
+    judge->win_text = pass_text;
+    judge->kill_people_text_off = kill_goal;
+    GameObject* money = build_money_template();
+    const auto& looks = character_looks(CharacterKind::Thug);
+    for (int i = 0; i < 3; ++i) {
+        GameObject* t = build_character_template(CharacterKind::Thug, looks[static_cast<std::size_t>(i) % looks.size()],
+                                                 "Thug_mission_template_" + std::to_string(i), money);
+        const float yaw = L.hero_start_yaw_degrees * static_cast<float>(M_PI) / 180.0f;
+        const Vec3 side{std::cos(yaw), 0, -std::sin(yaw)};
+        const Vec3 at = ahead_of_start(L, kMenAhead + static_cast<float>(i % 2)) + side * (static_cast<float>(i) - 1.0f) * 2.0f;
+        GameObject* man = engine::instantiate(*t, at + Vec3{0, 0.02f, 0},
+                                              engine::Quat::euler(0, L.hero_start_yaw_degrees + 180, 0), &men->transform());
+        man->set_name("Thug_mission_" + std::to_string(i + 1));
+        man->get_component<EnemySubscribe>()->mission_enemy = true;
+        auto* giver = man->add_component<Give_player_target_to_enemy_mission_based>();
+        giver->multi_enemy_count_judge = judge_go;
+        giver->kill_people_text = kill_text;
+        judge->enemy_health.push_back(man->get_component<Generic_Health_System>());
+    }
+
+    for (std::size_t i = 0; i < story.size(); ++i) {
+        Missions m;
+        m.mission_name = story[i].name;
+        m.mission_clear_reward = story[i].reward;
+        m.current_misssion_gameobject = out.content[i];
+        if (i + 1 < story.size()) m.Next_misssion_gameobject = out.content[i + 1];
+        sys->missions.push_back(m);
+    }
+    out.system_object->set_active(true);
+    return out;
+}
+
+}  // namespace content

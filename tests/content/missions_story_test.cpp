@@ -1,0 +1,92 @@
+// The first two missions of the story over the real scene, played from the start to their pass
+// through a scripted timeline: walking into Dario, pressing "Next" through his lines, the pass
+// panel's continue, his tip, and three men beaten (the fight's outcome is scripted as blows,
+// the judge that counts them is the game's). The next start shows both passed.
+#include <nlohmann/json.hpp>
+
+#include "engine/runtime/runtime.h"
+#include "engine/runtime/script_actions.h"
+#include "engine/runtime/timeline.h"
+#include "first_scene_fixture.h"
+#include "game/foundation/enum_save_var.h"
+#include "game/foundation/save_playerpref.h"
+#include "game/missions/mission_generic_system.h"
+
+namespace content::testing {
+namespace {
+
+const char* kStory = R"({"timeline": [
+ {"at": 0.5, "axes": {"Vertical": 1}, "sticks": {"move": true}},
+ {"at": 3.5, "axes": {"Vertical": 0}, "sticks": {"move": false}},
+ {"at": 5, "click": "Dialogue_next"}, {"at": 7, "click": "Dialogue_next"}, {"at": 9, "click": "Dialogue_next"},
+ {"at": 10, "click": "Mission_pass_continue"},
+ {"at": 10.5, "axes": {"Vertical": 1}, "sticks": {"move": true}},
+ {"at": 14, "axes": {"Vertical": 0}, "sticks": {"move": false}},
+ {"at": 16, "click": "Dialogue_next"}, {"at": 18, "click": "Dialogue_next"},
+ {"at": 20, "call": [{"object": "Thug_mission_1", "method": "health_system_AI", "arg": 1000},
+                     {"object": "Thug_mission_2", "method": "health_system_AI", "arg": 1000}]},
+ {"at": 21, "call": {"object": "Thug_mission_3", "method": "health_system_AI", "arg": 1000}},
+ {"at": 24, "click": "Mission_pass_continue"}
+]})";
+
+Mission_Generic_System* mission_system() {
+    engine::GameObject* go = engine::GameObject::find("Mission_Generic_System");
+    return go ? go->get_component<Mission_Generic_System>() : nullptr;
+}
+
+TEST(MissionsStory, TheFirstTwoMissionsPlayFromStartToPassAndStayPassed) {
+    const std::string folder = fresh_folder("story");
+    {
+        FirstScene s(folder);
+        ASSERT_TRUE(s.loaded);
+        Mission_Generic_System* sys = mission_system();
+        ASSERT_NE(sys, nullptr);
+        EXPECT_EQ(sys->current_mission()->mission_name, "Mission_meet_the_fixer");
+
+        engine::runtime::Script script;
+        std::string error;
+        ASSERT_TRUE(engine::runtime::parse_script(nlohmann::json::parse(kStory), script, error)) << error;
+        ASSERT_TRUE(engine::runtime::check_script(script, s.eng.active_scene(), error)) << error;
+        engine::runtime::play_script(s.eng, script);
+
+        s.frames(60 * 5 - 10);  // walked into Dario: the game pauses and his first line types
+        EXPECT_TRUE(Pause_functionality::pause);
+        const int money_before = Save_Playerpref::Get_Save_int(Enum_save_var::score);
+        EXPECT_EQ(sys->textmesh_display->text, "So you're the one who catches falling buses. I'm Dario. I fix things.");
+        s.frames(60 * 5);  // his last line pressed: the pass panel is up
+        EXPECT_EQ(sys->missions_passed(), 1);
+        EXPECT_FALSE(Pause_functionality::pause);
+        EXPECT_EQ(sys->mission_pass_things_text->text, "Congratulations \n Mission Passed \n500 $");
+        EXPECT_EQ(engine::time::time_scale(), 0.0f);  // the panel's freeze
+        s.frames(60 * 6);  // continued, walked into the tip
+        EXPECT_EQ(engine::time::time_scale(), 1.0f);
+        EXPECT_TRUE(Pause_functionality::pause);
+        s.frames(60 * 4);  // the tip's last press sends the hero to the three men
+        engine::GameObject* men = engine::GameObject::find("Three_men");
+        ASSERT_NE(men, nullptr);
+        EXPECT_EQ(sys->destiny_point_selected.get(), men);
+        EXPECT_TRUE(sys->myRectTransform->game_object()->active_self());
+        EXPECT_EQ(engine::GameObject::find("Kill_people_text")->get_component<engine::Text>()->text, "Kill All 3 Men");
+        s.frames(60 * 2 + 30);  // two down: not yet
+        EXPECT_EQ(sys->missions_passed(), 1);
+        s.frames(60 * 2 + 30);  // the third, and two seconds
+        EXPECT_EQ(sys->missions_passed(), 2);
+        EXPECT_EQ(sys->current_mission(), nullptr);
+        EXPECT_NE(sys->mission_pass_things_text->text.find("'GANGSTER BRO'"), std::string::npos);
+        EXPECT_EQ(Save_Playerpref::Get_Save_int(Enum_save_var::score), money_before + 2000);
+
+        const nlohmann::json state = engine::runtime::state_snapshot();
+        EXPECT_EQ(state["missions_passed"], 2);
+        EXPECT_TRUE(state["mission"].is_null());
+    }
+    FirstScene next(folder);
+    ASSERT_TRUE(next.loaded);
+    Mission_Generic_System* sys = mission_system();
+    ASSERT_NE(sys, nullptr);
+    EXPECT_EQ(sys->missions_passed(), 2);
+    EXPECT_EQ(engine::GameObject::find("Fixer_Dario"), nullptr);  // both groups are off
+    EXPECT_EQ(engine::GameObject::find("Fixer_Dario_tip"), nullptr);
+}
+
+}  // namespace
+}  // namespace content::testing
