@@ -70,9 +70,16 @@ engine::Button* button(const std::string& name, GameObject* parent, Vec2 anchor,
     return b;
 }
 
-Vec3 ahead_of_start(const content::city::CityLayout& L, float metres) {
+// The story's street runs from the hero's start back over his left shoulder, where the ground
+// is open and out of the way of a first run straight ahead.
+Vec3 story_direction(const content::city::CityLayout& L) {
     const float yaw = L.hero_start_yaw_degrees * static_cast<float>(M_PI) / 180.0f;
-    return L.hero_start + Vec3{std::sin(yaw) * metres, 0, std::cos(yaw) * metres};
+    const Vec3 forward{std::sin(yaw), 0, std::cos(yaw)}, right{std::cos(yaw), 0, -std::sin(yaw)};
+    return Vec3{-forward.x - right.x, 0, -forward.z - right.z}.normalized();
+}
+
+Vec3 along_story(const content::city::CityLayout& L, float metres) {
+    return L.hero_start + story_direction(L) * metres;
 }
 
 // A dialogue point of one entry: a sphere the hero walks into.
@@ -157,14 +164,14 @@ MissionObjects build_missions(const content::city::CityLayout& L, GameObject* ca
     GameObject* complete = GameObject::create(Generic_Dialogues::kCompleteName);
     complete->transform().set_parent(&out.content[0]->transform(), false);
     complete->set_active(false);
-    dialogue_point(fixer_meeting(), out.content[0], ahead_of_start(L, story[0].ahead), complete, sys, next, bg);
+    dialogue_point(fixer_meeting(), out.content[0], along_story(L, story[0].ahead), complete, sys, next, bg);
 
     // 2: Dario's tip sends the hero to three men; beating all three passes it.
     GameObject* men = GameObject::create("Three_men");
     men->transform().set_parent(&out.content[1]->transform(), false);
-    men->transform().set_position(ahead_of_start(L, kMenAhead));
+    men->transform().set_position(along_story(L, kMenAhead));
     men->set_active(false);
-    dialogue_point(fixer_tip(), out.content[1], ahead_of_start(L, story[1].ahead), men, sys, next, bg);
+    dialogue_point(fixer_tip(), out.content[1], along_story(L, story[1].ahead), men, sys, next, bg);
     GameObject* judge_go = GameObject::create("Kill_three_judge");
     judge_go->transform().set_parent(&men->transform(), false);
     auto* judge = judge_go->add_component<multiple_enemy_death_judge_mission_based>();
@@ -176,11 +183,11 @@ MissionObjects build_missions(const content::city::CityLayout& L, GameObject* ca
     for (int i = 0; i < 3; ++i) {
         GameObject* t = build_character_template(CharacterKind::Thug, looks[static_cast<std::size_t>(i) % looks.size()],
                                                  "Thug_mission_template_" + std::to_string(i), money);
-        const float yaw = L.hero_start_yaw_degrees * static_cast<float>(M_PI) / 180.0f;
-        const Vec3 side{std::cos(yaw), 0, -std::sin(yaw)};
-        const Vec3 at = ahead_of_start(L, kMenAhead + static_cast<float>(i % 2)) + side * (static_cast<float>(i) - 1.0f) * 2.0f;
+        const Vec3 d = story_direction(L);
+        const Vec3 side{d.z, 0, -d.x};
+        const Vec3 at = along_story(L, kMenAhead + static_cast<float>(i % 2)) + side * (static_cast<float>(i) - 1.0f) * 2.0f;
         GameObject* man = engine::instantiate(*t, at + Vec3{0, 0.02f, 0},
-                                              engine::Quat::euler(0, L.hero_start_yaw_degrees + 180, 0), &men->transform());
+                                              engine::Quat::euler(0, std::atan2(-d.x, -d.z) * 180.0f / static_cast<float>(M_PI), 0), &men->transform());
         man->set_name("Thug_mission_" + std::to_string(i + 1));
         man->get_component<EnemySubscribe>()->mission_enemy = true;
         auto* giver = man->add_component<Give_player_target_to_enemy_mission_based>();

@@ -16,12 +16,12 @@ namespace content::testing {
 namespace {
 
 const char* kStory = R"({"timeline": [
- {"at": 0.5, "axes": {"Vertical": 1}, "sticks": {"move": true}},
- {"at": 3.5, "axes": {"Vertical": 0}, "sticks": {"move": false}},
+ {"at": 0.5, "axes": {"Horizontal": -0.707, "Vertical": -0.707}, "sticks": {"move": true}},
+ {"at": 3.5, "axes": {"Horizontal": 0, "Vertical": 0}, "sticks": {"move": false}},
  {"at": 5, "click": "Dialogue_next"}, {"at": 7, "click": "Dialogue_next"}, {"at": 9, "click": "Dialogue_next"},
  {"at": 10, "click": "Mission_pass_continue"},
- {"at": 10.5, "axes": {"Vertical": 1}, "sticks": {"move": true}},
- {"at": 14, "axes": {"Vertical": 0}, "sticks": {"move": false}},
+ {"at": 10.5, "axes": {"Horizontal": -0.707, "Vertical": -0.707}, "sticks": {"move": true}},
+ {"at": 14, "axes": {"Horizontal": 0, "Vertical": 0}, "sticks": {"move": false}},
  {"at": 16, "click": "Dialogue_next"}, {"at": 18, "click": "Dialogue_next"},
  {"at": 20, "call": [{"object": "Thug_mission_1", "method": "health_system_AI", "arg": 1000},
                      {"object": "Thug_mission_2", "method": "health_system_AI", "arg": 1000}]},
