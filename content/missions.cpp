@@ -36,8 +36,9 @@ const std::vector<MissionData>& story_missions() {
 
 namespace {
 
-constexpr float kPointRadius = 1.5f;  // dialogue spheres; points stand further apart than twice this
-constexpr float kMenAhead = 16;       // where the three men wait, metres from the start
+constexpr float kPointRadius =
+    1.5f;                        // dialogue spheres; points stand further apart than twice this
+constexpr float kMenAhead = 16;  // where the three men wait, metres from the start
 
 GameObject* widget(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
     GameObject* go = GameObject::create(name);
@@ -84,8 +85,8 @@ Vec3 along_story(const content::city::CityLayout& L, float metres) {
 
 // A dialogue point of one entry: a sphere the hero walks into.
 Generic_Dialogues* dialogue_point(const DialogueScript& script, GameObject* group, Vec3 at,
-                                  GameObject* next, Mission_Generic_System* system, engine::Button* next_btn,
-                                  GameObject* background) {
+                                  GameObject* next, Mission_Generic_System* system,
+                                  engine::Button* next_btn, GameObject* background) {
     GameObject* go = GameObject::create(script.speaker);
     go->transform().set_parent(&group->transform(), false);
     go->transform().set_position(at + Vec3{0, 1, 0});
@@ -110,8 +111,8 @@ MissionObjects build_missions(const content::city::CityLayout& L, GameObject* ca
     GameObject* ui = widget("Mission_ui", canvas, {0.5f, 0.5f}, {0, 0}, {1280, 720});
     GameObject* bg = widget("Dialogue_bg", ui, {0.5f, 0}, {0, 150}, {1000, 200});
     bg->add_component<engine::Image>()->color = Color{0.05f, 0.06f, 0.09f, 0.85f};
-    engine::Text* line = text(widget("Dialogue_text", bg, {0.5f, 0.5f}, {-110, 0}, {740, 170}), "", 28,
-                              engine::TextAlign::MiddleLeft);
+    engine::Text* line = text(widget("Dialogue_text", bg, {0.5f, 0.5f}, {-110, 0}, {740, 170}), "",
+                              28, engine::TextAlign::MiddleLeft);
     engine::Button* next = button("Dialogue_next", bg, {1, 0.5f}, {-120, 0}, "Next", nullptr, "");
     next->game_object()->set_active(false);
     bg->set_active(false);
@@ -120,7 +121,8 @@ MissionObjects build_missions(const content::city::CityLayout& L, GameObject* ca
     guide->add_component<engine::Image>()->color = Color{0.07f, 0.1f, 0.16f, 0.92f};
     auto* guide_panel = guide->add_component<Mission_Guide_panel>();
     guide_panel->guide_show_text =
-        text(widget("Guide_text", guide, {0.5f, 0.5f}, {0, 40}, {700, 190}), "", 30, engine::TextAlign::MiddleCenter);
+        text(widget("Guide_text", guide, {0.5f, 0.5f}, {0, 40}, {700, 190}), "", 30,
+             engine::TextAlign::MiddleCenter);
     button("Guide_continue", guide, {0.5f, 0}, {0, 70}, "Continue", guide, "continue_btn");
     guide->set_active(false);
 
@@ -129,14 +131,16 @@ MissionObjects build_missions(const content::city::CityLayout& L, GameObject* ca
     auto* freeze = pass->add_component<False_object>();
     freeze->mission_pass_panel = pass;
     engine::Text* pass_text =
-        text(widget("Mission_pass_text", pass, {0.5f, 0.5f}, {0, 50}, {720, 300}), "", 28, engine::TextAlign::MiddleCenter);
+        text(widget("Mission_pass_text", pass, {0.5f, 0.5f}, {0, 50}, {720, 300}), "", 28,
+             engine::TextAlign::MiddleCenter);
     button("Mission_pass_continue", pass, {0.5f, 0}, {0, 70}, "Continue", pass, "Continue_btn");
     pass->set_active(false);
 
     GameObject* marker = widget("Destination_marker", ui, {0, 0}, {0, 0}, {44, 44});
     marker->add_component<engine::Image>()->color = Color{0.98f, 0.8f, 0.15f, 0.95f};
     engine::Text* distance =
-        text(widget("Destination_distance", marker, {0.5f, 0}, {0, -22}, {120, 34}), "", 24, engine::TextAlign::MiddleCenter);
+        text(widget("Destination_distance", marker, {0.5f, 0}, {0, -22}, {120, 34}), "", 24,
+             engine::TextAlign::MiddleCenter);
     marker->set_active(false);
 
     GameObject* kill_goal = widget("Kill_people_text", ui, {0.5f, 1}, {0, -120}, {500, 50});
@@ -146,7 +150,8 @@ MissionObjects build_missions(const content::city::CityLayout& L, GameObject* ca
     // ---- the mission system, made live once its list is filled
     out.system_object = GameObject::create("Mission_Generic_System");
     out.system_object->set_active(false);
-    Mission_Generic_System* sys = out.system = out.system_object->add_component<Mission_Generic_System>();
+    Mission_Generic_System* sys = out.system =
+        out.system_object->add_component<Mission_Generic_System>();
     sys->mission_pass_panel = pass;
     sys->mission_pass_things_text = pass_text;
     sys->textmesh_display = line;
@@ -164,7 +169,8 @@ MissionObjects build_missions(const content::city::CityLayout& L, GameObject* ca
     GameObject* complete = GameObject::create(Generic_Dialogues::kCompleteName);
     complete->transform().set_parent(&out.content[0]->transform(), false);
     complete->set_active(false);
-    dialogue_point(fixer_meeting(), out.content[0], along_story(L, story[0].ahead), complete, sys, next, bg);
+    dialogue_point(fixer_meeting(), out.content[0], along_story(L, story[0].ahead), complete, sys,
+                   next, bg);
 
     // 2: Dario's tip sends the hero to three men; beating all three passes it.
     GameObject* men = GameObject::create("Three_men");
@@ -181,13 +187,17 @@ MissionObjects build_missions(const content::city::CityLayout& L, GameObject* ca
     GameObject* money = build_money_template();
     const auto& looks = character_looks(CharacterKind::Thug);
     for (int i = 0; i < 3; ++i) {
-        GameObject* t = build_character_template(CharacterKind::Thug, looks[static_cast<std::size_t>(i) % looks.size()],
-                                                 "Thug_mission_template_" + std::to_string(i), money);
+        GameObject* t = build_character_template(
+            CharacterKind::Thug, looks[static_cast<std::size_t>(i) % looks.size()],
+            "Thug_mission_template_" + std::to_string(i), money);
         const Vec3 d = story_direction(L);
         const Vec3 side{d.z, 0, -d.x};
-        const Vec3 at = along_story(L, kMenAhead + static_cast<float>(i % 2)) + side * (static_cast<float>(i) - 1.0f) * 2.0f;
-        GameObject* man = engine::instantiate(*t, at + Vec3{0, 0.02f, 0},
-                                              engine::Quat::euler(0, std::atan2(-d.x, -d.z) * 180.0f / static_cast<float>(M_PI), 0), &men->transform());
+        const Vec3 at = along_story(L, kMenAhead + static_cast<float>(i % 2)) +
+                        side * (static_cast<float>(i) - 1.0f) * 2.0f;
+        GameObject* man = engine::instantiate(
+            *t, at + Vec3{0, 0.02f, 0},
+            engine::Quat::euler(0, std::atan2(-d.x, -d.z) * 180.0f / static_cast<float>(M_PI), 0),
+            &men->transform());
         man->set_name("Thug_mission_" + std::to_string(i + 1));
         man->get_component<EnemySubscribe>()->mission_enemy = true;
         auto* giver = man->add_component<Give_player_target_to_enemy_mission_based>();

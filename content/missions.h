@@ -26,7 +26,7 @@ const DialogueScript& fixer_tip();
 struct MissionData {
     std::string name;  // the record file's name
     int reward = 0;
-    float ahead = 0;   // metres from the hero's start, along the story's street, of its first point
+    float ahead = 0;  // metres from the hero's start, along the story's street, of its first point
 };
 const std::vector<MissionData>& story_missions();
 

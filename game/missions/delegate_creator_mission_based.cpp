@@ -3,17 +3,20 @@
 #include <algorithm>
 
 NIMBUS_REGISTER(Delegate_Creator_mission_based) {
-    t.static_field("delegate_creator_singleton", &Delegate_Creator_mission_based::delegate_creator_singleton);
+    t.static_field("delegate_creator_singleton",
+                   &Delegate_Creator_mission_based::delegate_creator_singleton);
     t.method("call_event", &Delegate_Creator_mission_based::call_event);
 }
 
-void Delegate_Creator_mission_based::subscribe(const void* owner, std::function<void(int)> handler) {
+void Delegate_Creator_mission_based::subscribe(const void* owner,
+                                               std::function<void(int)> handler) {
     unsubscribe(owner);
     all_enemy_died_event.push_back({owner, std::move(handler)});
 }
 
 void Delegate_Creator_mission_based::unsubscribe(const void* owner) {
-    std::erase_if(all_enemy_died_event, [owner](const AllEnemyDied& h) { return h.owner == owner; });
+    std::erase_if(all_enemy_died_event,
+                  [owner](const AllEnemyDied& h) { return h.owner == owner; });
 }
 
 void Delegate_Creator_mission_based::awake() {

@@ -9,7 +9,8 @@ class Delegate_Creator_mission_based : public engine::Behaviour {
   public:
     static inline engine::Ref<Delegate_Creator_mission_based>& delegate_creator_singleton =
         missions_shared.delegate_creator_singleton;
-    static inline std::vector<AllEnemyDied>& all_enemy_died_event = missions_shared.all_enemy_died_event;
+    static inline std::vector<AllEnemyDied>& all_enemy_died_event =
+        missions_shared.all_enemy_died_event;
 
     // One handler per owner: subscribing again replaces it.
     static void subscribe(const void* owner, std::function<void(int)> handler);

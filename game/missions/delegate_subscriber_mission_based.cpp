@@ -21,7 +21,9 @@ void Subscriber::on_enable() {
     Delegate_Creator_mission_based::subscribe(this, [this](int n) { enemy_death(n); });
 }
 
-void Subscriber::on_disable() { Delegate_Creator_mission_based::unsubscribe(this); }
+void Subscriber::on_disable() {
+    Delegate_Creator_mission_based::unsubscribe(this);
+}
 
 void Subscriber::enemy_death(int count) {
     deaths += count;
@@ -30,7 +32,8 @@ void Subscriber::enemy_death(int count) {
 
 void Subscriber::late() {
     if (!end_this_mission) {
-        if (auto* guide = Mission_Guide_and_next_destination_On_mission_based::instance.get()) guide->next_destiny();
+        if (auto* guide = Mission_Guide_and_next_destination_On_mission_based::instance.get())
+            guide->next_destiny();
         return;
     }
     // Reports past the goal each schedule one more late; only the first passes a mission, or

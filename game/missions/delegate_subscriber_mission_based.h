@@ -10,8 +10,10 @@ class Delegate_Subscriber_mission_based : public engine::Behaviour {
     NIMBUS_COMPONENT(Delegate_Subscriber_mission_based, engine::Behaviour)
   public:
     static constexpr const char* kLastLevelMessage =
-        "Congratulations \n Mission Passed \n LVL +1\n You (Dr.Verna) has saved the animals from the "
-        "dangerous Gangster \n Story will be continue from here \n Wait for the second part \n Review "
+        "Congratulations \n Mission Passed \n LVL +1\n You (Dr.Verna) has saved the animals from "
+        "the "
+        "dangerous Gangster \n Story will be continue from here \n Wait for the second part \n "
+        "Review "
         "the game :)\n";
 
     int count_enemy = 0;  // deaths that win the fight

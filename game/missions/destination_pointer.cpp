@@ -20,10 +20,14 @@ engine::Vec3 marker_position(engine::Vec3 p, engine::Vec2 screen) {
     const float sin_a = -std::sin(angle);
     const float n = cos_a / sin_a;
     const engine::Vec3 b{c.x * 0.9f, c.y * 0.9f, 0};
-    if (cos_a > 0) p = {b.y / n, b.y, 0};
-    else p = {-b.y / n, -b.y, 0};
-    if (p.x > b.x) p = {b.x, b.x * n, 0};
-    else if (p.x < -b.x) p = {-b.x, -b.x * n, 0};
+    if (cos_a > 0)
+        p = {b.y / n, b.y, 0};
+    else
+        p = {-b.y / n, -b.y, 0};
+    if (p.x > b.x)
+        p = {b.x, b.x * n, 0};
+    else if (p.x < -b.x)
+        p = {-b.x, -b.x * n, 0};
     return {p.x + c.x, p.y + c.y, 0};
 }
 

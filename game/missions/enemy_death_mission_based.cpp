@@ -6,7 +6,8 @@ NIMBUS_REGISTER(enemy_death_mission_based) {
     t.field("missions_system", &enemy_death_mission_based::missions_system)
         .field("goto_boss", &enemy_death_mission_based::goto_boss)
         .field("mission_passed", &enemy_death_mission_based::mission_passed);
-    t.method("mission_complete_enemy_death", &enemy_death_mission_based::mission_complete_enemy_death)
+    t.method("mission_complete_enemy_death",
+             &enemy_death_mission_based::mission_complete_enemy_death)
         .method("army_mission_complate", &enemy_death_mission_based::army_mission_complate);
 }
 

@@ -118,4 +118,6 @@ void Generic_Dialogues::Next_Dialogue() {
     game_object()->set_active(false);
 }
 
-void Generic_Dialogues::show_interstetial() { engine::services::ads().show_interstitial(); }
+void Generic_Dialogues::show_interstetial() {
+    engine::services::ads().show_interstitial();
+}

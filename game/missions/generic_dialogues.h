@@ -18,9 +18,9 @@
 class Mission_Generic_System;
 
 struct dialogues_and_destinations {
-    std::vector<std::string> dialogues;              // the lines, in order
+    std::vector<std::string> dialogues;                // the lines, in order
     engine::Ref<engine::GameObject> Next_Destination;  // may be empty except in the last entry
-    bool destination_covered = false;                // played
+    bool destination_covered = false;                  // played
     void visit_refs(const engine::RefVisitor& v) { v(Next_Destination); }
 };
 

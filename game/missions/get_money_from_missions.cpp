@@ -6,7 +6,8 @@
 #include "game/foundation/vocabulary.h"
 
 NIMBUS_REGISTER(Get_Money_from_missions) {
-    t.field("new_balance", &Get_Money_from_missions::new_balance).field("money", &Get_Money_from_missions::money);
+    t.field("new_balance", &Get_Money_from_missions::new_balance)
+        .field("money", &Get_Money_from_missions::money);
 }
 
 void Get_Money_from_missions::on_trigger_enter(engine::Collider& other) {

@@ -15,7 +15,9 @@ void Generic_giver::start() {
     invoke("time", 0.5f);
 }
 
-void Generic_giver::time() { target_define(); }
+void Generic_giver::time() {
+    target_define();
+}
 
 void Generic_giver::target_define() {
     if (EnemySubscribe* b = get_component<EnemySubscribe>())

@@ -5,7 +5,8 @@
 #include "game/missions/mission_generic_system.h"
 
 NIMBUS_REGISTER(gun_get_mission_based) {
-    t.field("next_destiny", &gun_get_mission_based::next_destiny).field("mission", &gun_get_mission_based::mission);
+    t.field("next_destiny", &gun_get_mission_based::next_destiny)
+        .field("mission", &gun_get_mission_based::mission);
 }
 
 void gun_get_mission_based::on_trigger_enter(engine::Collider& other) {

@@ -88,10 +88,11 @@ void Mission_Generic_System::Mission_Complete() {
     Save_ALL(open->mission_name, true);
 
     getting_score = Cash_Manager::add_to_balance(open->mission_clear_reward);
-    if (Player_Tps_Controller* c = Player_Tps_Controller::tps_controller.get()) c->show_score_or_money();
+    if (Player_Tps_Controller* c = Player_Tps_Controller::tps_controller.get())
+        c->show_score_or_money();
 
-    const std::string& message =
-        mission_passed_message.empty() ? std::string(kDefaultPassedMessage) : mission_passed_message;
+    const std::string& message = mission_passed_message.empty() ? std::string(kDefaultPassedMessage)
+                                                                : mission_passed_message;
     if (engine::Text* t = mission_pass_things_text.get())
         t->set_text(message + std::to_string(open->mission_clear_reward) + " $");
 
@@ -109,7 +110,8 @@ engine::Routine Mission_Generic_System::reviewGame() {
     auto asked = engine::wait_until([request] { return request->is_done(); });
     co_await asked;
     if (!request->is_successful()) co_return;  // the mission is passed regardless
-    std::shared_ptr<engine::services::ReviewOperation> flow = review.launch_review_flow(request->result());
+    std::shared_ptr<engine::services::ReviewOperation> flow =
+        review.launch_review_flow(request->result());
     auto shown = engine::wait_until([flow] { return flow->is_done(); });
     co_await shown;
 }
@@ -129,11 +131,14 @@ void Mission_Generic_System::late_update() {
 
     engine::RectTransform* marker = myRectTransform.get();
     if (!marker) return;
-    const engine::Vec2 screen{static_cast<float>(cam->pixel_width()), static_cast<float>(cam->pixel_height())};
-    const engine::Vec3 p = missions::marker_position(cam->world_to_screen_point(target + offset), screen);
+    const engine::Vec2 screen{static_cast<float>(cam->pixel_width()),
+                              static_cast<float>(cam->pixel_height())};
+    const engine::Vec3 p =
+        missions::marker_position(cam->world_to_screen_point(target + offset), screen);
     // The marker's anchored position is in reference pixels from its anchor in the parent.
     const engine::Rect parent = marker->parent_screen_rect();
     const float k = engine::ui::scale_factor();
-    const engine::Vec2 anchor{parent.x + parent.w * marker->anchor_min.x, parent.y + parent.h * marker->anchor_min.y};
+    const engine::Vec2 anchor{parent.x + parent.w * marker->anchor_min.x,
+                              parent.y + parent.h * marker->anchor_min.y};
     marker->anchored_position = {(p.x - anchor.x) / k, (p.y - anchor.y) / k};
 }

@@ -40,12 +40,13 @@ class Mission_Generic_System : public engine::Behaviour {
     engine::Ref<engine::Text> textmesh_display;  // the dialogue line, written by the dialogues
     std::string mission_passed_message;          // replaces the default when not empty
     engine::Ref<engine::GameObject> destiny_point_selected;  // the destination's object, or none
-    int getting_score = 0;  // the balance after the last reward
+    int getting_score = 0;                                   // the balance after the last reward
     engine::Ref<engine::Text> distance_to_destination;
     engine::Vec3 distance_between_two_objects;
-    float distance_measure = 0;  // squared metres
+    float distance_measure = 0;   // squared metres
     float sqr_root_distance = 0;  // metres
-    engine::Ref<engine::RectTransform> myRectTransform;  // the marker; shown while there is a destination
+    engine::Ref<engine::RectTransform>
+        myRectTransform;  // the marker; shown while there is a destination
     engine::Ref<engine::Camera> mainCamera;
     engine::Vec3 offset;  // added to the destination before projecting
     bool loaded = false;

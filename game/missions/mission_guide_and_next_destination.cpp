@@ -20,14 +20,16 @@ void Guide_and_next::awake() {
 }
 
 void Guide_and_next::start() {
-    if (engine::GameObject* g = mission_guide.get()) mission_guide_script = g->get_component<Mission_Guide_panel>();
+    if (engine::GameObject* g = mission_guide.get())
+        mission_guide_script = g->get_component<Mission_Guide_panel>();
 }
 
 void Guide_and_next::next_destiny() {
     Mission_Guide_panel* panel = mission_guide_script.get();
     if (!panel && mission_guide) panel = mission_guide->get_component<Mission_Guide_panel>();
     if (panel) panel->guide_text = guide_text;
-    if (Mission_Generic_System* m = missions_system.get()) m->destiny_point_selected = next_destination;
+    if (Mission_Generic_System* m = missions_system.get())
+        m->destiny_point_selected = next_destination;
     if (panel) panel->game_object()->set_active(true);
     if (engine::GameObject* next = next_destination.get()) next->set_active(true);
 }

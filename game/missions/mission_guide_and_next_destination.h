@@ -18,7 +18,7 @@ class Mission_Guide_and_next_destination_On_mission_based : public engine::Behav
 
     engine::Ref<Mission_Generic_System> missions_system;
     std::string guide_text;
-    engine::Ref<engine::GameObject> mission_guide;         // the guide panel's object
+    engine::Ref<engine::GameObject> mission_guide;          // the guide panel's object
     engine::Ref<Mission_Guide_panel> mission_guide_script;  // looked up before the first frame
     engine::Ref<engine::GameObject> next_destination;
 

@@ -18,9 +18,12 @@ struct AllEnemyDied {
 struct Missions_Shared {
     engine::Ref<Delegate_Creator_mission_based> delegate_creator_singleton;  // first instance wins
     std::vector<AllEnemyDied> all_enemy_died_event;
-    engine::Ref<Mission_Guide_and_next_destination_On_mission_based> guide_instance;  // first instance wins
+    engine::Ref<Mission_Guide_and_next_destination_On_mission_based>
+        guide_instance;  // first instance wins
 };
 
 inline Missions_Shared missions_shared;
 
-inline void reset_missions_shared() { missions_shared = Missions_Shared{}; }
+inline void reset_missions_shared() {
+    missions_shared = Missions_Shared{};
+}

@@ -18,8 +18,10 @@ class multiple_enemy_death_judge_mission_based : public engine::Behaviour {
     NIMBUS_COMPONENT(multiple_enemy_death_judge_mission_based, engine::Behaviour)
   public:
     static constexpr const char* kPassedMessage =
-        "Congratulations \n Mission Passed \n LVL +1\n You are now in a threat of 'GANGSTER BRO' \n "
-        "Story will be continue from here \n Wait for the second part\n Dont forget to say some words "
+        "Congratulations \n Mission Passed \n LVL +1\n You are now in a threat of 'GANGSTER BRO' "
+        "\n "
+        "Story will be continue from here \n Wait for the second part\n Dont forget to say some "
+        "words "
         "about this game session \n Thankyou for playing this game :)\n";
 
     int count = 0;  // enemies counted dead

@@ -15,7 +15,8 @@ NIMBUS_REGISTER(Trigger_Judge_player_mission_based) {
 }
 
 void Trigger_Judge::start() {
-    if (engine::GameObject* g = mission_guide.get()) mission_guide_script = g->get_component<Mission_Guide_panel>();
+    if (engine::GameObject* g = mission_guide.get())
+        mission_guide_script = g->get_component<Mission_Guide_panel>();
 }
 
 void Trigger_Judge::on_trigger_enter(engine::Collider& other) {

@@ -45,20 +45,22 @@ TEST(MissionsStory, TheFirstTwoMissionsPlayFromStartToPassAndStayPassed) {
 
         engine::runtime::Script script;
         std::string error;
-        ASSERT_TRUE(engine::runtime::parse_script(nlohmann::json::parse(kStory), script, error)) << error;
+        ASSERT_TRUE(engine::runtime::parse_script(nlohmann::json::parse(kStory), script, error))
+            << error;
         ASSERT_TRUE(engine::runtime::check_script(script, s.eng.active_scene(), error)) << error;
         engine::runtime::play_script(s.eng, script);
 
         s.frames(60 * 5 - 10);  // walked into Dario: the game pauses and his first line types
         EXPECT_TRUE(Pause_functionality::pause);
         const int money_before = Save_Playerpref::Get_Save_int(Enum_save_var::score);
-        EXPECT_EQ(sys->textmesh_display->text, "So you're the one who catches falling buses. I'm Dario. I fix things.");
+        EXPECT_EQ(sys->textmesh_display->text,
+                  "So you're the one who catches falling buses. I'm Dario. I fix things.");
         s.frames(60 * 5);  // his last line pressed: the pass panel is up
         EXPECT_EQ(sys->missions_passed(), 1);
         EXPECT_FALSE(Pause_functionality::pause);
         EXPECT_EQ(sys->mission_pass_things_text->text, "Congratulations \n Mission Passed \n500 $");
         EXPECT_EQ(engine::time::time_scale(), 0.0f);  // the panel's freeze
-        s.frames(60 * 6);  // continued, walked into the tip
+        s.frames(60 * 6);                             // continued, walked into the tip
         EXPECT_EQ(engine::time::time_scale(), 1.0f);
         EXPECT_TRUE(Pause_functionality::pause);
         s.frames(60 * 4);  // the tip's last press sends the hero to the three men
@@ -66,7 +68,8 @@ TEST(MissionsStory, TheFirstTwoMissionsPlayFromStartToPassAndStayPassed) {
         ASSERT_NE(men, nullptr);
         EXPECT_EQ(sys->destiny_point_selected.get(), men);
         EXPECT_TRUE(sys->myRectTransform->game_object()->active_self());
-        EXPECT_EQ(engine::GameObject::find("Kill_people_text")->get_component<engine::Text>()->text, "Kill All 3 Men");
+        EXPECT_EQ(engine::GameObject::find("Kill_people_text")->get_component<engine::Text>()->text,
+                  "Kill All 3 Men");
         s.frames(60 * 2 + 30);  // two down: not yet
         EXPECT_EQ(sys->missions_passed(), 1);
         s.frames(60 * 2 + 30);  // the third, and two seconds

@@ -8,7 +8,7 @@ namespace missiontest {
 namespace {
 
 class DialoguesTest : public MissionsTest {
-protected:
+  protected:
     void SetUp() override {
         MissionsTest::SetUp();
         run = next_run();

@@ -64,9 +64,9 @@ TEST_F(MissionsTest, PassingTheFirstShowsTheSecondsContentFromTheStartOfTheNextR
 
 TEST_F(MissionsTest, ARecordTheGameDidNotWriteLoadsAndAnUnreadableOneCountsAsMissing) {
     {
-        std::ofstream(record_path("m2"), std::ios::binary).write(
-            reinterpret_cast<const char*>(reference_mission_bytes(true).data()),
-            static_cast<std::streamsize>(reference_mission_bytes(true).size()));
+        std::ofstream(record_path("m2"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(reference_mission_bytes(true).data()),
+                   static_cast<std::streamsize>(reference_mission_bytes(true).size()));
         std::ofstream(record_path("m3"), std::ios::binary) << "not a record";
     }
     GameRun r = next_run();
@@ -115,20 +115,23 @@ TEST(DestinationMarker, OnScreenOnlyStrictlyInsideAndInFront) {
         Vec3 p;
         bool inside;
     } cases[] = {
-        {{640, 360, 10}, true},   {{1, 1, 0.5f}, true},      {{0, 360, 10}, false},
-        {{1280, 360, 10}, false}, {{640, 0, 10}, false},     {{640, 720, 10}, false},
-        {{640, 360, 0}, false},   {{640, 360, -10}, false},  {{1300, 360, 10}, false},
+        {{640, 360, 10}, true},   {{1, 1, 0.5f}, true},     {{0, 360, 10}, false},
+        {{1280, 360, 10}, false}, {{640, 0, 10}, false},    {{640, 720, 10}, false},
+        {{640, 360, 0}, false},   {{640, 360, -10}, false}, {{1300, 360, 10}, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(missions::on_screen(c.p, screen), c.inside) << c.p.x << "," << c.p.y << "," << c.p.z;
+        EXPECT_EQ(missions::on_screen(c.p, screen), c.inside)
+            << c.p.x << "," << c.p.y << "," << c.p.z;
         const Vec3 m = missions::marker_position(c.p, screen);
         if (c.inside) {
             EXPECT_EQ(m.x, c.p.x);
             EXPECT_EQ(m.y, c.p.y);
         } else {
             // On the border of the 90 % rectangle: one coordinate at its edge, the other within.
-            const bool on_x = std::abs(std::abs(m.x - 640) - 576) < 0.01f && std::abs(m.y - 360) <= 324.01f;
-            const bool on_y = std::abs(std::abs(m.y - 360) - 324) < 0.01f && std::abs(m.x - 640) <= 576.01f;
+            const bool on_x =
+                std::abs(std::abs(m.x - 640) - 576) < 0.01f && std::abs(m.y - 360) <= 324.01f;
+            const bool on_y =
+                std::abs(std::abs(m.y - 360) - 324) < 0.01f && std::abs(m.x - 640) <= 576.01f;
             EXPECT_TRUE(on_x || on_y) << m.x << "," << m.y;
         }
     }
@@ -138,7 +141,8 @@ TEST(DestinationMarker, OnScreenOnlyStrictlyInsideAndInFront) {
 // meeting rather than by angles.
 Vec3 edge_of(float dx, float dy) {
     const float bx = 576, by = 324;
-    const float t = std::min(dx != 0 ? bx / std::abs(dx) : 1e30f, dy != 0 ? by / std::abs(dy) : 1e30f);
+    const float t =
+        std::min(dx != 0 ? bx / std::abs(dx) : 1e30f, dy != 0 ? by / std::abs(dy) : 1e30f);
     return {640 + dx * t, 360 + dy * t, 0};
 }
 
@@ -148,10 +152,10 @@ TEST(DestinationMarker, EdgePlacementPointsTowardTheDestinationAndBehindIsMirror
         Vec3 p;
         Vec3 expected;
     } cases[] = {
-        {{3000, 360, 10}, {1216, 360, 0}},   // right
-        {{-3000, 360, 10}, {64, 360, 0}},    // left
-        {{640, 5000, 10}, {640, 684, 0}},    // above
-        {{640, -5000, 10}, {640, 36, 0}},    // below
+        {{3000, 360, 10}, {1216, 360, 0}},  // right
+        {{-3000, 360, 10}, {64, 360, 0}},   // left
+        {{640, 5000, 10}, {640, 684, 0}},   // above
+        {{640, -5000, 10}, {640, 36, 0}},   // below
         {{2000, 1000, 10}, edge_of(1360, 640)},
         {{-500, 900, 10}, edge_of(-1140, 540)},
         // Behind the camera at points that project inside the screen: every component is

@@ -2,8 +2,8 @@
 // A fresh installation (empty data folder and settings) with the pieces the missions talk to:
 // the main camera, a HUD with the dialogue text, the "next" button, the distance text and the
 // marker, the pass panel, and a mission system over three missions whose content groups are
-// plain objects. A "run" (GameRun) is one mission system's creation; `next_run` makes a new one over
-// new content, as the next start of the game does.
+// plain objects. A "run" (GameRun) is one mission system's creation; `next_run` makes a new one
+// over new content, as the next start of the game does.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -17,9 +17,9 @@
 #include "engine/render/camera.h"
 #include "engine/storage/data_folder.h"
 #include "engine/ui/widgets.h"
+#include "game/foundation/enum_save_var.h"
 #include "game/foundation/records.h"
 #include "game/foundation/save_playerpref.h"
-#include "game/foundation/enum_save_var.h"
 #include "game/frontend/pause_functionality.h"
 #include "game/missions/mission_generic_system.h"
 #include "game/missions/missions_shared.h"
@@ -37,7 +37,7 @@ struct GameRun {
 };
 
 class MissionsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         engine::log::set_echo(false);
         engine::log::clear();
@@ -70,7 +70,8 @@ protected:
     W* widget(const char* name, GameObject* canvas) {
         GameObject* go = GameObject::create(name);
         go->transform().set_parent(&canvas->transform());
-        if constexpr (std::is_same_v<W, engine::RectTransform>) return go->add_component<W>();
+        if constexpr (std::is_same_v<W, engine::RectTransform>)
+            return go->add_component<W>();
         else {
             go->add_component<engine::RectTransform>();
             return go->add_component<W>();

@@ -22,7 +22,7 @@ namespace missiontest {
 namespace {
 
 class ObjectivesTest : public MissionsTest {
-protected:
+  protected:
     void SetUp() override {
         MissionsTest::SetUp();
         run = next_run();
@@ -89,7 +89,8 @@ TEST_F(ObjectivesTest, KillThreeCountsThreePeopleAndPassesOnceTwoSecondsAfterThe
     EXPECT_TRUE(goal_go->active_self());
     frames(30);  // half a second on, every man is set on the hero
     for (Generic_Health_System* h : men) {
-        EXPECT_EQ(h->get_component<EnemySubscribe>()->ai_behaviour_action, AI_Behaviour_Actions::Melee_Fight_and_shooting);
+        EXPECT_EQ(h->get_component<EnemySubscribe>()->ai_behaviour_action,
+                  AI_Behaviour_Actions::Melee_Fight_and_shooting);
         EXPECT_EQ(h->get_component<EnemySubscribe>()->target.get(), player);
     }
 
@@ -112,7 +113,8 @@ TEST_F(ObjectivesTest, KillThreeCountsThreePeopleAndPassesOnceTwoSecondsAfterThe
     EXPECT_EQ(run.system->missions_passed(), 1);  // once, not the next open mission too
     EXPECT_FALSE(goal_go->active_self());
     EXPECT_EQ(pass_text->font_size, 20);
-    EXPECT_EQ(pass_text->text, std::string(multiple_enemy_death_judge_mission_based::kPassedMessage) + "100 $");
+    EXPECT_EQ(pass_text->text,
+              std::string(multiple_enemy_death_judge_mission_based::kPassedMessage) + "100 $");
 }
 
 TEST_F(ObjectivesTest, ASingleEnemyPassesOnceAndASoldierPointsAtTheBoss) {
@@ -175,7 +177,7 @@ TEST_F(ObjectivesTest, TheSubscriberWinsItsFightOrPassesItsMissionOnce) {
         EXPECT_EQ(run.system->missions_passed(), passed_before);
         creator->call_event();
         creator->call_event();  // past the goal: one more late
-        frames(100);  // 1.67 s
+        frames(100);            // 1.67 s
         EXPECT_FALSE(roof->active_self());
         frames(30);
         if (!c.end_this_mission) {
@@ -190,7 +192,8 @@ TEST_F(ObjectivesTest, TheSubscriberWinsItsFightOrPassesItsMissionOnce) {
             EXPECT_EQ(run.system->missions_passed(), passed_before + 1);
             EXPECT_FALSE(fight->active_self());
             EXPECT_FALSE(run.system->destiny_point_selected);
-            const bool last = run.system->mission_passed_message == Delegate_Subscriber_mission_based::kLastLevelMessage;
+            const bool last = run.system->mission_passed_message ==
+                              Delegate_Subscriber_mission_based::kLastLevelMessage;
             EXPECT_EQ(last, c.last_level);
         }
         EXPECT_TRUE(Delegate_Creator_mission_based::all_enemy_died_event.empty());
@@ -237,7 +240,8 @@ TEST_F(ObjectivesTest, TriggerVolumesReactOnlyToTheHero) {
     frames(1);
     Save_Playerpref::Save_int(Enum_save_var::score, 250);
 
-    for (engine::Component* c : std::initializer_list<engine::Component*>{ambush, gun, lot, wake, money})
+    for (engine::Component* c :
+         std::initializer_list<engine::Component*>{ambush, gun, lot, wake, money})
         c->on_trigger_enter(*car);
     cars->set_active(false);
     crew->set_active(false);
@@ -248,7 +252,8 @@ TEST_F(ObjectivesTest, TriggerVolumesReactOnlyToTheHero) {
     ambush->on_trigger_enter(*player_collider);
     EXPECT_TRUE(e1->active_self() && e2->active_self());
     EXPECT_TRUE(guide_panel->active_self());
-    EXPECT_EQ(guide_panel->get_component<Mission_Guide_panel>()->guide_text, "Two of them. Fists up.");
+    EXPECT_EQ(guide_panel->get_component<Mission_Guide_panel>()->guide_text,
+              "Two of them. Fists up.");
     EXPECT_FALSE(judge_go->active_self());
 
     gun->on_trigger_enter(*player_collider);
