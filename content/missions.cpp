@@ -8,6 +8,8 @@
 
 #include "content/characters.h"
 #include "engine/physics/collider.h"
+#include "engine/render/mesh.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 #include "game/characters/enemy_subscribe.h"
@@ -32,6 +34,39 @@ const std::vector<MissionData>& story_missions() {
         {.name = "Mission_three_men", .reward = 1500, .ahead = 10},
     };
     return missions;
+}
+
+namespace {
+
+// On a mission's content group: when the group comes on (at the start, or when the mission
+// before is passed) its first dialogue point becomes the HUD's destination, so the hero can
+// find the man he is to meet. A frame later, since the pass that switches the group on clears
+// the destination after it.
+class Mission_first_destination : public engine::Behaviour {
+    NIMBUS_COMPONENT(Mission_first_destination, engine::Behaviour)
+  public:
+    engine::Ref<Mission_Generic_System> missions_system;
+    engine::Ref<GameObject> point;
+    void on_enable() override { invoke("point_at", 0); }
+    void on_disable() override {
+        Mission_Generic_System* m = missions_system.get();
+        if (m && point && m->destiny_point_selected.get() == point.get()) m->clear_destination();
+    }
+    void point_at() {
+        Mission_Generic_System* m = missions_system.get();
+        GameObject* p = point.get();
+        if (!m || !p || !p->active_in_hierarchy()) return;
+        m->destiny_point_selected = p;
+        m->show_marker(true);
+    }
+};
+
+}  // namespace
+
+NIMBUS_REGISTER(Mission_first_destination) {
+    t.field("missions_system", &Mission_first_destination::missions_system)
+        .field("point", &Mission_first_destination::point);
+    t.method("point_at", &Mission_first_destination::point_at);
 }
 
 namespace {
@@ -93,6 +128,14 @@ Generic_Dialogues* dialogue_point(const DialogueScript& script, GameObject* grou
     auto* sphere = go->add_component<engine::SphereCollider>();
     sphere->set_radius(kPointRadius);
     sphere->set_trigger(true);
+    // A soft light column where the man waits; it goes with the point.
+    GameObject* beacon = GameObject::create(script.speaker + "_beacon");
+    beacon->transform().set_parent(&go->transform(), false);
+    beacon->transform().set_local_position({0, 0.2f, 0});
+    auto* mr = beacon->add_component<engine::MeshRenderer>();
+    mr->mesh = engine::meshes::cylinder(0.45f, 2.4f, 20);
+    mr->material.color = {1.0f, 0.82f, 0.2f, 0.55f};
+    mr->material.unlit = true;
     auto* d = go->add_component<Generic_Dialogues>();
     d->dialogue_destination.push_back({.dialogues = script.lines, .Next_Destination = next});
     d->missions_system = system;
@@ -161,7 +204,7 @@ MissionObjects build_missions(const content::city::CityLayout& L, GameObject* ca
 
     for (const MissionData& m : story) {
         GameObject* g = GameObject::create(m.name);
-        g->set_active(out.content.empty());
+        g->set_active(false);
         out.content.push_back(g);
     }
 
@@ -169,7 +212,7 @@ MissionObjects build_missions(const content::city::CityLayout& L, GameObject* ca
     GameObject* complete = GameObject::create(Generic_Dialogues::kCompleteName);
     complete->transform().set_parent(&out.content[0]->transform(), false);
     complete->set_active(false);
-    dialogue_point(fixer_meeting(), out.content[0], along_story(L, story[0].ahead), complete, sys,
+    Generic_Dialogues* meeting = dialogue_point(fixer_meeting(), out.content[0], along_story(L, story[0].ahead), complete, sys,
                    next, bg);
 
     // 2: Dario's tip sends the hero to three men; beating all three passes it.
@@ -177,7 +220,8 @@ MissionObjects build_missions(const content::city::CityLayout& L, GameObject* ca
     men->transform().set_parent(&out.content[1]->transform(), false);
     men->transform().set_position(along_story(L, kMenAhead));
     men->set_active(false);
-    dialogue_point(fixer_tip(), out.content[1], along_story(L, story[1].ahead), men, sys, next, bg);
+    Generic_Dialogues* tip =
+        dialogue_point(fixer_tip(), out.content[1], along_story(L, story[1].ahead), men, sys, next, bg);
     GameObject* judge_go = GameObject::create("Kill_three_judge");
     judge_go->transform().set_parent(&men->transform(), false);
     auto* judge = judge_go->add_component<multiple_enemy_death_judge_mission_based>();
@@ -214,6 +258,14 @@ MissionObjects build_missions(const content::city::CityLayout& L, GameObject* ca
         if (i + 1 < story.size()) m.Next_misssion_gameobject = out.content[i + 1];
         sys->missions.push_back(m);
     }
+    const Generic_Dialogues* first_points[] = {meeting, tip};
+    for (std::size_t i = 0; i < out.content.size(); ++i) {
+        auto* f = out.content[i]->add_component<Mission_first_destination>();
+        f->missions_system = sys;
+        f->point = first_points[i]->game_object();
+    }
+    // As the scene is saved: the first group on; the records then switch passed ones.
+    out.content[0]->set_active(true);
     out.system_object->set_active(true);
     return out;
 }

@@ -50,7 +50,10 @@ TEST(MissionsStory, TheFirstTwoMissionsPlayFromStartToPassAndStayPassed) {
         ASSERT_TRUE(engine::runtime::check_script(script, s.eng.active_scene(), error)) << error;
         engine::runtime::play_script(s.eng, script);
 
-        s.frames(60 * 5 - 10);  // walked into Dario: the game pauses and his first line types
+        s.frames(2);  // the marker points at Dario from the start
+        EXPECT_EQ(sys->destiny_point_selected.get(), engine::GameObject::find("Fixer_Dario"));
+        EXPECT_TRUE(sys->myRectTransform->game_object()->active_self());
+        s.frames(60 * 5 - 12);  // walked into Dario: the game pauses and his first line types
         EXPECT_TRUE(Pause_functionality::pause);
         const int money_before = Save_Playerpref::Get_Save_int(Enum_save_var::score);
         EXPECT_EQ(sys->textmesh_display->text,
@@ -60,6 +63,7 @@ TEST(MissionsStory, TheFirstTwoMissionsPlayFromStartToPassAndStayPassed) {
         EXPECT_FALSE(Pause_functionality::pause);
         EXPECT_EQ(sys->mission_pass_things_text->text, "Congratulations \n Mission Passed \n500 $");
         EXPECT_EQ(engine::time::time_scale(), 0.0f);  // the panel's freeze
+        EXPECT_EQ(sys->destiny_point_selected.get(), engine::GameObject::find("Fixer_Dario_tip"));
         s.frames(60 * 6);                             // continued, walked into the tip
         EXPECT_EQ(engine::time::time_scale(), 1.0f);
         EXPECT_TRUE(Pause_functionality::pause);
@@ -87,6 +91,9 @@ TEST(MissionsStory, TheFirstTwoMissionsPlayFromStartToPassAndStayPassed) {
     Mission_Generic_System* sys = mission_system();
     ASSERT_NE(sys, nullptr);
     EXPECT_EQ(sys->missions_passed(), 2);
+    next.frames(2);
+    EXPECT_FALSE(sys->destiny_point_selected);
+    EXPECT_FALSE(sys->myRectTransform->game_object()->active_self());
     EXPECT_EQ(engine::GameObject::find("Fixer_Dario"), nullptr);  // both groups are off
     EXPECT_EQ(engine::GameObject::find("Fixer_Dario_tip"), nullptr);
 }
