@@ -1,4 +1,6 @@
 // Dialogue points, the guide pop-up and the guide-and-next-destination call.
+#include "engine/services/local_ad_sdk.h"
+#include "game/ads/ads_controller.h"
 #include "game/missions/generic_dialogues.h"
 #include "game/missions/mission_guide_and_next_destination.h"
 #include "game/missions/mission_guide_panel.h"
@@ -147,6 +149,32 @@ TEST_F(DialoguesTest, PointsSharingAButtonActOnlyWhenTheyArePlaying) {
     EXPECT_EQ(run.system->missions_passed(), 1);
     EXPECT_TRUE(first->dialogue_destination[0].destination_covered);
     EXPECT_FALSE(Pause_functionality::pause);
+}
+
+TEST_F(DialoguesTest, AnInterstitialShowsOnEntryOnlyWhenTheCounterIsAlreadyUp) {
+    ASSERT_TRUE(engine::services::configure_ads("fill=1,latency=0.1,length=1,fail=0"));
+    AdsController::Instance().tally = {};
+    AdsController::Instance().InitializeAds();
+    frames(30);
+    struct Case {
+        int clicks;
+        int shown;
+        int clicks_after;
+    } cases[] = {{0, 0, 1}, {1, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clicks);
+        AdsController::Instance().tally = {};
+        Generic_Dialogues* d = point("talker", {{"Hi."}}, {"dest"});
+        d->clicks = c.clicks;
+        frames(1);
+        d->on_trigger_enter(*player_collider);
+        frames(5);
+        EXPECT_EQ(AdsController::Instance().tally.interstitials_shown, c.shown);
+        EXPECT_EQ(d->clicks, c.clicks_after);
+        frames(90);  // the ad runs its length and closes; the next one loads
+        type_out();
+        next_btn->click();
+    }
 }
 
 TEST_F(DialoguesTest, TheGuideFreezesTimeTypesItsTextAndContinueLetsTimeRun) {
