@@ -103,6 +103,9 @@ void Generic_Health_System::report_to_mission() {
             if (Component* multi = component_named(*counter, "multiple_enemy_death_judge_mission_based"))
                 multi->call("mission_pass");
     }
+    // Either way, a death on a body carrying the broadcaster reaches every subscribed judge; the
+    // event is the class's own, so calling it through this body's instance is the singleton's.
+    if (Component* d = component_named(go, "Delegate_Creator_mission_based")) d->call("call_event");
 }
 
 void Generic_Health_System::schedule_enemy_off() {
