@@ -1,0 +1,127 @@
+// The people a car deals with: its driver (copied once at start-up, seated on every
+// activation, let out of a police car, hurt when the car explodes) and everyone the blast
+// throws, the hero included.
+#include "engine/animation/animator.h"
+#include "engine/math/random.h"
+#include "engine/navigation/nav_mesh_agent.h"
+#include "game/characters/ragdoll_helper.h"
+#include "game/player/player_tps_controller.h"
+#include "game/traffic/main_car_ai_script.h"
+
+using engine::GameObject;
+using engine::Vec3;
+
+namespace {
+
+void set_ragdolled(GameObject& body, bool on) {
+    if (auto* r = body.get_component<RagdollHelper>()) r->ragdolled = on;
+}
+
+// The hero's health after `damage`, through the controller's health value.
+float hero_damage(GameObject& hero, int damage) {
+    auto* c = hero.get_component<Player_Tps_Controller>();
+    if (!c) return 0;
+    c->player_health -= static_cast<float>(damage);
+    return c->player_health;
+}
+
+}  // namespace
+
+void main_car_ai_script::make_driver() {
+    // An empty template list leaves the car without a driver (the draw over [0, -1) would
+    // otherwise index an empty list).
+    if (Drivers.empty()) return;
+    rand_numb_generator_for_driver = engine::random::range(0, static_cast<int>(Drivers.size()) - 1);
+    if (environment_car) return;
+    const GameObject* tmpl = Drivers[static_cast<std::size_t>(rand_numb_generator_for_driver)].get();
+    GameObject* seat = car_sit_transform.get();
+    if (!tmpl || !seat) return;
+    GameObject* d = engine::instantiate(*tmpl, seat->transform().position(), engine::Quat::identity());
+    Driver = d;
+    if (compare_tag(tags::Five_Star)) {
+        d->transform().set_position_and_rotation(seat->transform().position(), seat->transform().rotation());
+        d->transform().set_parent(&seat->transform());
+        d->set_active(true);
+        if (GameObject* b = main_body_collider.get()) b->set_layer(engine::layers::index_of(layer_names::five_star_cop));
+    } else {
+        d->set_active(false);
+    }
+    driver_enemy_subscribe_script = d->get_component("EnemySubscribe");
+    driver_health_system = d->get_component("Generic_Health_System");
+    driver_anim = d->get_component<engine::Animator>();
+    driver_rigid = d->get_component<engine::Rigidbody>();
+    driver_capsule = d->get_component<engine::CapsuleCollider>();
+    driver_agent = d->get_component<engine::NavMeshAgent>();
+}
+
+void main_car_ai_script::seat_driver() {
+    GameObject* d = Driver.get();
+    GameObject* seat = car_sit_transform.get();
+    if (!d || !seat) return;
+    d->transform().set_position_and_rotation(seat->transform().position(), seat->transform().rotation());
+    d->transform().set_parent(&seat->transform());
+    d->set_active(true);
+    if (engine::Animator* a = driver_anim.get()) a->set_bool(anim::Sit_Idle_In_Car, true);
+    if (engine::Rigidbody* rb = driver_rigid.get()) rb->set_kinematic(true);
+    if (engine::CapsuleCollider* c = driver_capsule.get()) c->set_enabled(false);
+    if (engine::Behaviour* a = driver_agent.get()) a->set_enabled(false);
+}
+
+void main_car_ai_script::release_officer() {
+    GameObject* d = Driver.get();
+    if (!d) return;
+    if (engine::CapsuleCollider* c = driver_capsule.get()) c->set_enabled(true);
+    if (engine::Behaviour* a = driver_agent.get()) a->set_enabled(true);
+    if (engine::Animator* a = driver_anim.get()) a->set_bool(anim::Sit_Idle_In_Car, false);
+    d->transform().set_parent(nullptr);
+    not_more_police = true;
+    if (engine::Rigidbody* rb = driver_rigid.get()) rb->set_kinematic(false);
+    check_player = false;
+}
+
+void main_car_ai_script::hurt_seated_driver() {
+    // Only a driver sitting in this car is hurt: one dragged out long ago stays unhurt (the
+    // reference stays, since a re-used car seats its driver again).
+    GameObject* d = Driver.get();
+    GameObject* seat = car_sit_transform.get();
+    if (!d || !seat || !d->active_in_hierarchy() || d->transform().parent() != &seat->transform()) return;
+    set_ragdolled(*d, true);
+}
+
+void main_car_ai_script::blast_character(engine::Collider& c) {
+    engine::Rigidbody* rb = c.attached_rigidbody();
+    if (!rb) return;
+    rb->add_explosion_force(200, transform().position(), 5);
+    if (GameObject* body = rb->game_object()) set_ragdolled(*body, true);
+}
+
+void main_car_ai_script::blast_hero(GameObject& hero) {
+    if (auto* rb = hero.get_component<engine::Rigidbody>()) rb->add_explosion_force(200, transform().position(), 5);
+    set_ragdolled(hero, true);
+    if (hero_damage(hero, 100) > 0) set_ragdolled(hero, false);
+}
+
+void main_car_ai_script::rescue_hero_from_seat() {
+    // The hero is taken out whenever it sits under the seat, not only once the door has
+    // closed: otherwise an explosion while getting in or out would switch it off with the car.
+    GameObject* seat = car_sit_transform.get();
+    if (!seat) return;
+    GameObject* hero = nullptr;
+    for (engine::Transform* c : seat->transform().children())
+        if (c->game_object()->compare_tag(tags::Player) && c->game_object()->active_self()) hero = c->game_object();
+    if (!hero) return;
+    if (auto* pc = hero->get_component<Player_Tps_Controller>()) {
+        // The five steps of the car sequence end, as abandoning the car ends them.
+        pc->go_towards_car_door = false;
+        pc->car_door_open_smoothness = false;
+        pc->car_door_close_smoothness = false;
+        pc->get_out_of_car = false;
+        pc->close_door_outing_car = false;
+        pc->Drive = false;
+        Player_Tps_Controller::not_allowed_to_walk = false;
+    }
+    check_player = false;
+    set_ragdolled(*hero, true);
+    if (hero_damage(*hero, 100) > 0) set_ragdolled(*hero, false);
+    hero->transform().set_parent(nullptr);
+}

@@ -1,0 +1,64 @@
+#include "game/traffic/wheel_script.h"
+
+#include <algorithm>
+
+#include "engine/core/time.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "game/traffic/main_car_ai_script.h"
+
+NIMBUS_REGISTER(wheel_script) {
+    using W = wheel_script;
+    t.field("body_and_wheel_meshes", &W::body_and_wheel_meshes)
+        .field("turnObj", &W::turnObj)
+        .field("wheelObj", &W::wheelObj)
+        .field("frontTire", &W::frontTire)
+        .field("wheelHangDistance", &W::wheelHangDistance)
+        .field("suspensionRange", &W::suspensionRange)
+        .field("radius", &W::radius)
+        .field("goalPos", &W::goalPos)
+        .field("WheelstartPos", &W::WheelstartPos)
+        .field("touchGround", &W::touchGround);
+    t.method("setTouchGround", &W::setTouchGround);
+}
+
+void wheel_script::start() {
+    if (engine::GameObject* m = wheelObj.get()) WheelstartPos = m->transform().local_position();
+    if (auto* s = get_component<engine::SphereCollider>()) radius = s->radius();
+    touchGround = false;
+    suspensionRange = radius / 3 * wheelHangDistance;
+}
+
+main_car_ai_script* wheel_script::car() const {
+    engine::GameObject* b = body_and_wheel_meshes.get();
+    return b ? b->get_component<main_car_ai_script>() : nullptr;
+}
+
+void wheel_script::update() {
+    const float dt = engine::time::delta_time();
+    engine::physics::RaycastHit hit;
+    // Trigger volumes (path nodes, door areas) are not ground.
+    float h = 10;
+    bool touching = false;
+    if (engine::physics::raycast(transform().position(), -transform().up(), &hit, engine::kInfinity,
+                                 engine::layers::kAll, engine::physics::Triggers::Ignore)) {
+        h = hit.distance - radius;
+        touching = suspensionRange >= h;
+    }
+    if (touching != touchGround) setTouchGround(touching);
+
+    engine::GameObject* mesh = wheelObj.get();
+    main_car_ai_script* car = this->car();
+    if (!mesh) return;
+    goalPos = WheelstartPos - engine::Vec3{0, std::min(suspensionRange, std::max(h, 0.0f)), 0};
+    engine::Transform& m = mesh->transform();
+    const bool rising = m.local_position().y < goalPos.y;
+    m.set_local_position(engine::lerp(m.local_position(), goalPos, dt * (rising ? 14.0f : 10.0f)));
+    if (engine::GameObject* pivot = turnObj.get()) pivot->transform().set_local_euler_angles({0, 33 * (car ? car->inputX : 0), 0});
+    if (car) m.rotate({car->zVel * dt * 100, 0, 0}, engine::Space::Self);
+}
+
+void wheel_script::setTouchGround(bool bool_) {
+    touchGround = bool_;
+    if (main_car_ai_script* car = this->car()) car->touchLB = car->touchLF = car->touchRB = car->touchRF = bool_;
+}
