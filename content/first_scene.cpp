@@ -5,6 +5,8 @@
 #include "content/characters.h"
 #include "content/missions.h"
 #include "content/world_edge.h"
+#include "content/traffic.h"
+
 #include "engine/core/component.h"
 #include "engine/core/scene.h"
 #include "engine/navigation/nav_mesh_world.h"
@@ -61,6 +63,7 @@ void build_first_scene(engine::Scene&) {
     build_street(L, city.paths, L.hero_start);
     build_world_edge(L, hero.root);
     build_missions(L, hud.canvas);
+    build_traffic(L, city.paths, hero.root);
 }
 
 }  // namespace content

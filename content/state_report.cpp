@@ -14,6 +14,7 @@
 #include "game/player/hero_state.h"
 #include "game/player/player_tps_controller.h"
 #include "game/player/third_person_character.h"
+#include "game/traffic/ai_manager.h"
 
 namespace content {
 
@@ -59,6 +60,24 @@ void add_missions(nlohmann::json& s) {
     s["mission"] = cur;
 }
 
+// Active members of the pools and the police cars on the streets.
+nlohmann::json active_population() {
+    auto active = [](const std::vector<engine::Ref<engine::GameObject>>& pool, const char* tag = nullptr) {
+        int n = 0;
+        for (const auto& r : pool)
+            if (const engine::GameObject* g = r.get(); g && g->active_in_hierarchy() && (!tag || g->compare_tag(tag))) ++n;
+        return n;
+    };
+    nlohmann::json a = {{"cars", 0}, {"pedestrians", 0}, {"officers", 0}, {"police_cars", 0}};
+    if (AI_Manager* m = AI_Manager::ai_manager_singleton.get()) {
+        a["cars"] = active(m->all_cars_spawned);
+        a["pedestrians"] = active(m->all_ai_characters_spawned);
+        a["officers"] = active(m->all_ai_police_characters_spawned);
+    }
+    a["police_cars"] = static_cast<int>(engine::GameObject::find_objects_with_tag(tags::Five_Star).size());
+    return a;
+}
+
 }  // namespace
 
 void install_state_reporter() {
@@ -87,6 +106,7 @@ void install_state_reporter() {
         const AdsController::Tally& ads = AdsController::Instance().tally;
         s["ads"] = {{"interstitial", {{"shown", ads.interstitials_shown}}},
                     {"rewarded", {{"shown", ads.rewarded_shown}, {"earned", ads.rewarded_earned}}}};
+        s["active"] = active_population();
         return s;
     });
 }

@@ -84,6 +84,7 @@ void AI_Manager::on_destroy() {
 
 void AI_Manager::start() {
     Player = GameObject::find_with_tag(tags::Player);
+    if (!cam) cam = engine::Camera::main();  // a manager made before the camera takes it now
     default_police_human = Police_human;
     const int q = engine::time::quality_level();
     if (q >= 0 && q <= 3) quality_level = q;

@@ -62,9 +62,9 @@ public:
     float inputY = 0;                  // throttle: 1 forward, 0 idle or braking, -1 reverse
     float inputX = 0;                  // steering
     int tiresOnGround = 0, FtiresOnGround = 0, BtiresOnGround = 0;
-    float horsepower = 60, steering = 60, tireGrip = 4;  // scene: traffic tuning
+    float horsepower = 45, steering = 80, tireGrip = 60;  // scene: traffic tuning
     float horsepower_save = 0, steering_save = 0, tiregrip_save = 0;
-    float player_horse_power = 120, player_steering = 80, player_tire_grip = 6;  // scene
+    float player_horse_power = 110, player_steering = 80, player_tire_grip = 80;  // scene
     GameObjectRef main_body_collider;  // scene: the body collider whose layer follows the mode
     float xVel = 0, zVel = 0;          // velocity in the car's axes: sideways, forward
     bool touchLB = false, touchLF = false, touchRB = false, touchRF = false;  // by the wheels

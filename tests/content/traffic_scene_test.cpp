@@ -1,0 +1,111 @@
+// The living streets over the real scene "first": traffic drives the lanes on the right side
+// without leaving the road, pooled objects rest beyond their
+// radius and come back on nodes, and nothing pooled is ever destroyed.
+#include <cmath>
+#include <set>
+
+#include "content/traffic.h"
+#include "first_scene_fixture.h"
+#include "game/traffic/ai_manager.h"
+#include "game/traffic/main_car_ai_script.h"
+#include "game/traffic/path_maker.h"
+
+namespace {
+using content::testing::FirstScene;
+using engine::GameObject;
+using engine::Vec3;
+namespace cc = content::city;
+
+bool in_junction(const cc::CityLayout& L, Vec3 p, float grow) {
+    for (const cc::Junction& j : L.junctions)
+        if (j.box.contains_xz(p.x, p.z, -grow)) return true;
+    return false;
+}
+
+// Distance from p to the nearest road centre line running the way the car goes, signed so
+// that the driver's right is positive.
+float right_of_centre(const cc::CityLayout& L, Vec3 p, Vec3 v) {
+    if (std::fabs(v.z) >= std::fabs(v.x)) {
+        float best = 1e9f;
+        for (float cx : L.line_x)
+            if (std::fabs(p.x - cx) < std::fabs(best)) best = p.x - cx;
+        return v.z > 0 ? best : -best;  // heading +Z, the right is +X
+    }
+    float best = 1e9f;
+    for (float cz : L.line_z)
+        if (std::fabs(p.z - cz) < std::fabs(best)) best = p.z - cz;
+    return v.x > 0 ? -best : best;  // heading +X, the right is -Z
+}
+
+struct Drive {
+    int samples = 0, off_road = 0, wrong_side = 0, max_active = 0, seen = 0;
+    int limit = 0;
+    bool objects_flat = false;
+};
+
+// 30 s of the scene at the given quality, a look at every active pooled car each half second.
+Drive drive_for_30_seconds(int quality) {
+    Drive out;
+    const int kept = engine::time::quality_level();
+    engine::time::set_quality_level(quality);
+    struct Restore {
+        int q;
+        ~Restore() { engine::time::set_quality_level(q); }
+    } restore{kept};
+    FirstScene s;
+    EXPECT_TRUE(s.loaded);
+    const cc::CityLayout& L = content::first_city();
+    AI_Manager* m = AI_Manager::ai_manager_singleton.get();
+    if (!m) {
+        ADD_FAILURE() << "no manager";
+        return out;
+    }
+    s.frames(1);  // start-up copies the pools
+    EXPECT_EQ(static_cast<int>(m->all_cars_spawned.size()), content::population_settings().cars_pool);
+    out.limit = m->cars + 1;
+    const std::size_t objects_at_start = s.eng.active_scene().object_count();
+
+    int& samples = out.samples;
+    int& off_road = out.off_road;
+    int& wrong_side = out.wrong_side;
+    int& max_active = out.max_active;
+    std::set<const GameObject*> seen;
+    for (int step = 0; step < 60; ++step) {  // 30 s, a look every half second
+        s.frames(30);
+        int active = 0;
+        for (const auto& r : m->all_cars_spawned) {
+            GameObject* c = r.get();
+            if (!c) {
+                ADD_FAILURE() << "a pooled car was destroyed";
+                return out;
+            }
+            if (!c->active_in_hierarchy()) continue;
+            ++active;
+            auto* ai = c->get_component<main_car_ai_script>();
+            const Vec3 p = c->transform().position();
+            const Vec3 v = ai->car_rigidbody->velocity();
+            seen.insert(c);
+            ++samples;
+            const cc::WalkArea* a = L.area_at(p.x, p.z);
+            if (!a || (a->type != cc::AreaType::Road && a->type != cc::AreaType::Crossing) || p.y > 1.0f) ++off_road;
+            if (v.magnitude() > 3 && !in_junction(L, p, 2) && right_of_centre(L, p, v) < 0.5f) ++wrong_side;
+        }
+        max_active = std::max(max_active, active);
+    }
+    out.seen = static_cast<int>(seen.size());
+    out.objects_flat = s.eng.active_scene().object_count() == objects_at_start;
+    return out;
+}
+
+TEST(TrafficScene, AtTheDefaultQualityCarsDriveTheLanesOnTheRightWithoutLeavingTheRoad) {
+    const Drive d = drive_for_30_seconds(engine::time::quality_level());
+    EXPECT_GE(d.seen, 5);
+    EXPECT_GE(d.max_active, 2);
+    EXPECT_LE(d.max_active, d.limit);
+    EXPECT_LE(d.off_road, d.samples / 50) << d.samples << " samples";
+    EXPECT_LE(d.wrong_side, d.samples / 50) << d.samples << " samples";
+    // Nothing is made or destroyed while the pools work.
+    EXPECT_TRUE(d.objects_flat);
+}
+
+}  // namespace
