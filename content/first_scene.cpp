@@ -63,7 +63,8 @@ void build_first_scene(engine::Scene&) {
     build_street(L, city.paths, L.hero_start);
     build_world_edge(L, hero.root);
     build_missions(L, hud.canvas);
-    build_traffic(L, city.paths, hero.root);
+    const PopulationTemplates people = build_population_templates();
+    build_traffic(L, city.paths, hero.root, people.pedestrians, people.officers, people.drivers);
 }
 
 }  // namespace content

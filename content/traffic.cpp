@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "content/traffic.h"
+
+#include "content/characters.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/math/mathf.h"
@@ -126,6 +128,32 @@ NIMBUS_REGISTER(Arcade_car_switch) {
     t.method("toggle", &Arcade_car_switch::toggle);
 }
 
+PopulationTemplates build_population_templates() {
+    PopulationTemplates t;
+    GameObject* money = build_money_template();
+    GameObject* parent = GameObject::create_template("Population_templates");
+    auto make = [&](CharacterKind kind, std::size_t look, const std::string& name) {
+        const auto& looks = character_looks(kind);
+        GameObject* g = build_character_template(kind, looks[look % looks.size()], name, money);
+        g->transform().set_parent(&parent->transform(), false);
+        return g;
+    };
+    for (CharacterKind k : {CharacterKind::Civilian, CharacterKind::Gangster, CharacterKind::Thug}) {
+        const std::size_t n = character_looks(k).size();
+        for (std::size_t i = 0; i < n; ++i)
+            t.pedestrians.push_back(make(k, i, std::string("pool_") + character_kind_name(k) + "_" + std::to_string(i)));
+    }
+    // One template per pooled officer: police for one to four stars, soldiers for five.
+    const int officers = population_settings().officers_pool;
+    for (int i = 0; i < officers; ++i) {
+        const CharacterKind k = i < officers - 2 ? CharacterKind::Police : CharacterKind::Soldier;
+        t.officers.push_back(make(k, static_cast<std::size_t>(i), std::string("pool_") + character_kind_name(k) + "_" + std::to_string(i)));
+    }
+    const std::size_t drivers = character_looks(CharacterKind::Driver).size();
+    for (std::size_t i = 0; i < drivers; ++i) t.drivers.push_back(make(CharacterKind::Driver, i, "car_driver_" + std::to_string(i)));
+    return t;
+}
+
 PopulationSettings& population_settings() {
     static PopulationSettings s;
     return s;
@@ -141,7 +169,11 @@ TrafficObjects build_traffic(const cc::CityLayout& L, GameObject* paths, GameObj
 
     // ---- the manager and its pools
     const std::vector<GameObject*> car_templates = build_traffic_car_templates(drivers);
-    GameObject* police_template = build_car_template(CarKind::Police, car_colours(CarKind::Police)[0], "police_car", officers);
+    // The police car's officer drives it: its draw over [0, count - 1) takes the first template.
+    std::vector<GameObject*> police_drivers;
+    if (!officers.empty()) police_drivers.push_back(officers.front());
+    GameObject* police_template =
+        build_car_template(CarKind::Police, car_colours(CarKind::Police)[0], "police_car", police_drivers);
     GameObject* manager = GameObject::create("AI_Manager");
     if (hero) manager->transform().set_parent(&hero->transform(), false);
     out.manager = manager;

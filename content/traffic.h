@@ -78,6 +78,13 @@ struct PopulationSettings {
 };
 PopulationSettings& population_settings();
 
+// The people the pools and the cars copy: pedestrians of every walking kind, one template per
+// pooled officer, and the drivers seated in traffic cars.
+struct PopulationTemplates {
+    std::vector<engine::GameObject*> pedestrians, officers, drivers;
+};
+PopulationTemplates build_population_templates();
+
 struct TrafficObjects {
     engine::GameObject* manager = nullptr;  // AI_Manager, kept with the hero
     engine::GameObject* arcade_car = nullptr;

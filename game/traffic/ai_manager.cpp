@@ -5,6 +5,7 @@
 #include "engine/core/time.h"
 #include "engine/math/random.h"
 #include "engine/physics/physics.h"
+#include "game/characters/enemy_subscribe.h"
 #include "game/traffic/main_car_ai_script.h"
 #include "game/traffic/path_maker.h"
 
@@ -296,10 +297,13 @@ void hand_path_node(GameObject& member, GameObject* path_object, int node) {
     if (auto* car = member.get_component<main_car_ai_script>()) {
         car->path_ref = path_object;
         car->currentnode = node;
+    } else if (auto* brain = member.get_component<EnemySubscribe>()) {
+        brain->path_ref = path_object;
+        brain->currentnode = node;
     }
 }
 
 void set_rest_radii(int cars_radius, int humans_radius) {
     main_car_ai_script::radius_to_destroy_vehicle = cars_radius;
-    (void)humans_radius;
+    EnemySubscribe::radius_to_destroy_human = humans_radius;
 }

@@ -4,6 +4,8 @@
 #include "engine/animation/animator.h"
 #include "engine/math/random.h"
 #include "engine/navigation/nav_mesh_agent.h"
+#include "game/characters/enemy_subscribe.h"
+#include "game/characters/generic_health_system.h"
 #include "game/characters/ragdoll_helper.h"
 #include "game/player/player_tps_controller.h"
 #include "game/traffic/main_car_ai_script.h"
@@ -46,8 +48,8 @@ void main_car_ai_script::make_driver() {
     } else {
         d->set_active(false);
     }
-    driver_enemy_subscribe_script = d->get_component("EnemySubscribe");
-    driver_health_system = d->get_component("Generic_Health_System");
+    driver_enemy_subscribe_script = d->get_component<EnemySubscribe>();
+    driver_health_system = d->get_component<Generic_Health_System>();
     driver_anim = d->get_component<engine::Animator>();
     driver_rigid = d->get_component<engine::Rigidbody>();
     driver_capsule = d->get_component<engine::CapsuleCollider>();
@@ -60,18 +62,28 @@ void main_car_ai_script::seat_driver() {
     if (!d || !seat) return;
     d->transform().set_position_and_rotation(seat->transform().position(), seat->transform().rotation());
     d->transform().set_parent(&seat->transform());
+    EnemySubscribe* brain = driver_enemy_subscribe_script.get();
+    if (brain) brain->types_of_ai = AI_Types::Sit_in_car;
     d->set_active(true);
+    if (brain) brain->ai_behaviour_action = AI_Behaviour_Actions::Sit_Car;
     if (engine::Animator* a = driver_anim.get()) a->set_bool(anim::Sit_Idle_In_Car, true);
     if (engine::Rigidbody* rb = driver_rigid.get()) rb->set_kinematic(true);
     if (engine::CapsuleCollider* c = driver_capsule.get()) c->set_enabled(false);
-    if (engine::Behaviour* a = driver_agent.get()) a->set_enabled(false);
+    if (engine::NavMeshAgent* a = driver_agent.get()) a->set_enabled(false);
+    if (Generic_Health_System* h = driver_health_system.get()) h->health = 100;
 }
 
 void main_car_ai_script::release_officer() {
     GameObject* d = Driver.get();
     if (!d) return;
+    EnemySubscribe* brain = driver_enemy_subscribe_script.get();
+    if (brain) {
+        brain->types_of_ai = AI_Types::Police_AI;
+        brain->ai_behaviour_action = AI_Behaviour_Actions::Melee_Fight_and_shooting;
+    }
     if (engine::CapsuleCollider* c = driver_capsule.get()) c->set_enabled(true);
-    if (engine::Behaviour* a = driver_agent.get()) a->set_enabled(true);
+    if (engine::NavMeshAgent* a = driver_agent.get()) a->set_enabled(true);
+    if (brain) brain->define_statically_target(target.get());
     if (engine::Animator* a = driver_anim.get()) a->set_bool(anim::Sit_Idle_In_Car, false);
     d->transform().set_parent(nullptr);
     not_more_police = true;
@@ -85,6 +97,7 @@ void main_car_ai_script::hurt_seated_driver() {
     GameObject* d = Driver.get();
     GameObject* seat = car_sit_transform.get();
     if (!d || !seat || !d->active_in_hierarchy() || d->transform().parent() != &seat->transform()) return;
+    if (Generic_Health_System* h = driver_health_system.get()) h->health_system_ai_ragdoll(100);
     set_ragdolled(*d, true);
 }
 
@@ -92,7 +105,10 @@ void main_car_ai_script::blast_character(engine::Collider& c) {
     engine::Rigidbody* rb = c.attached_rigidbody();
     if (!rb) return;
     rb->add_explosion_force(200, transform().position(), 5);
-    if (GameObject* body = rb->game_object()) set_ragdolled(*body, true);
+    GameObject* body = rb->game_object();
+    if (!body) return;
+    set_ragdolled(*body, true);
+    if (auto* h = body->get_component_in_parent<Generic_Health_System>()) h->health_system_ai_ragdoll(100);
 }
 
 void main_car_ai_script::blast_hero(GameObject& hero) {

@@ -34,6 +34,11 @@
 #include "game/foundation/vocabulary.h"
 
 class Path_maker;
+class EnemySubscribe;
+class Generic_Health_System;
+namespace engine {
+class NavMeshAgent;
+}
 
 class main_car_ai_script : public engine::Behaviour {
     NIMBUS_COMPONENT(main_car_ai_script, engine::Behaviour)
@@ -92,11 +97,12 @@ public:
     std::vector<GameObjectRef> Drivers;  // scene: driver templates
     GameObjectRef Driver;              // the driver copied at start-up, or none
     GameObjectRef Player_Driver;       // the body seated when the player took the car
-    engine::Ref<engine::Component> driver_enemy_subscribe_script, driver_health_system;
+    engine::Ref<EnemySubscribe> driver_enemy_subscribe_script;
     engine::Ref<engine::Animator> driver_anim;
     engine::Ref<engine::Rigidbody> driver_rigid;
     engine::Ref<engine::CapsuleCollider> driver_capsule;
-    engine::Ref<engine::Behaviour> driver_agent;
+    engine::Ref<engine::NavMeshAgent> driver_agent;
+    engine::Ref<Generic_Health_System> driver_health_system;
     GameObjectRef collision_particle;  // scene: moved to a crash's contact
     engine::Ref<engine::ParticleSystem> particle_for_collision;
     engine::Ref<Path_maker> path;
