@@ -63,9 +63,12 @@ PathNetwork build_path_network(const cc::CityLayout& L, GameObject* paths) {
         h ^= h << 13, h ^= h >> 7, h ^= h << 17;
         std::swap(nodes[i - 1], nodes[static_cast<std::size_t>(h % i)]);
     }
+    // The trigger sits just under the surface: ground probes and shots include triggers, and
+    // must meet the road or the pavement first.
     for (GameObject* node : nodes) {
         auto* s = node->add_component<engine::SphereCollider>();
         s->set_radius(0.5f);
+        s->set_center({0, -1.2f, 0});
         s->set_trigger(true);
     }
     return out;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "content/characters.h"
+#include "content/traffic.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/humanoid.h"
 #include "engine/audio/audio.h"
@@ -167,8 +168,19 @@ TEST(People, TheControllerCarriesTheStatesAndFootsteps) {
 
 TEST(People, TheStreetWalksNearTheStart) {
     reset_people_statics();
+    // The street alone: the pools' pedestrians and the cars' drivers would add to the counts.
+    const content::PopulationSettings kept = content::population_settings();
+    content::population_settings() = {.cars_pool = 0, .pedestrians_pool = 0, .officers_pool = 0, .parked_cars = 0};
+    struct Restore {
+        content::PopulationSettings s;
+        ~Restore() { content::population_settings() = s; }
+    } restore{kept};
     FirstScene s;
     ASSERT_TRUE(s.loaded);
+    // The street spreads its people up to 95 m from the start: the best preset's rest radius
+    // (80 m, and 30 more for forward walkers) keeps them all in play.
+    ASSERT_NE(AI_Manager::ai_manager_singleton.get(), nullptr);
+    AI_Manager::ai_manager_singleton->apply_population_preset(0);
     s.frames(60 * 3);
     nlohmann::json state = engine::runtime::state_snapshot();
     ASSERT_TRUE(state["characters"].is_object()) << state.dump();

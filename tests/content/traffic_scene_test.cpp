@@ -43,15 +43,9 @@ struct Drive {
     bool objects_flat = false;
 };
 
-// 30 s of the scene at the given quality, a look at every active pooled car each half second.
-Drive drive_for_30_seconds(int quality) {
+// 30 s of the scene at the default quality, a look at every active pooled car each half second.
+Drive drive_for_30_seconds() {
     Drive out;
-    const int kept = engine::time::quality_level();
-    engine::time::set_quality_level(quality);
-    struct Restore {
-        int q;
-        ~Restore() { engine::time::set_quality_level(q); }
-    } restore{kept};
     FirstScene s;
     EXPECT_TRUE(s.loaded);
     const cc::CityLayout& L = content::first_city();
@@ -98,7 +92,7 @@ Drive drive_for_30_seconds(int quality) {
 }
 
 TEST(TrafficScene, AtTheDefaultQualityCarsDriveTheLanesOnTheRightWithoutLeavingTheRoad) {
-    const Drive d = drive_for_30_seconds(engine::time::quality_level());
+    const Drive d = drive_for_30_seconds();
     EXPECT_GE(d.seen, 5);
     EXPECT_GE(d.max_active, 2);
     EXPECT_LE(d.max_active, d.limit);
