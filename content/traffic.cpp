@@ -177,6 +177,7 @@ TrafficObjects build_traffic(const cc::CityLayout& L, GameObject* paths, GameObj
     GameObject* manager = GameObject::create("AI_Manager");
     if (hero) manager->transform().set_parent(&hero->transform(), false);
     out.manager = manager;
+    keep_path_nodes_near(*manager, out.paths);
     auto* m = manager->add_component<AI_Manager>();
     m->total_cars_pool_spawned = cfg.cars_pool;
     m->total_human_pool_spawned = people.empty() ? 0 : cfg.pedestrians_pool;

@@ -8,6 +8,7 @@
 #include "content/city/city.h"
 #include "engine/core/game_object.h"
 #include "engine/math/vector.h"
+#include "engine/physics/collider.h"
 
 namespace content {
 
@@ -59,6 +60,7 @@ std::vector<engine::GameObject*> build_traffic_car_templates(const std::vector<e
 struct PathNetwork {
     engine::GameObject* root = nullptr;
     int car_paths = 0, pedestrian_paths = 0, nodes = 0;
+    std::vector<engine::Ref<engine::Collider>> node_colliders;
 };
 // Makes the city's loop objects (children of `paths`, one per loop of the layout, named after
 // it, its nodes as children) into paths: Path_maker on each, and on each node a small trigger
@@ -66,6 +68,9 @@ struct PathNetwork {
 // pedestrian layer. The generator spaces lane nodes at most 20 m apart on straights (closer
 // on the corners through junctions) and sidewalk nodes at most 10 m.
 PathNetwork build_path_network(const content::city::CityLayout& layout, engine::GameObject* paths);
+// Keeps only the nodes within reach of the population manager's searches in the physics world
+// (the rest are switched off until the follower comes near).
+void keep_path_nodes_near(engine::GameObject& follower, const PathNetwork& network);
 // The car layer of node `i` of a lane loop: forward while the loop runs toward +X or +Z there.
 int car_node_layer(const std::vector<engine::Vec3>& nodes, std::size_t i);
 

@@ -7,6 +7,7 @@
 
 #include "content/traffic.h"
 #include "engine/core/layers.h"
+#include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "game/traffic/path_maker.h"
@@ -16,6 +17,51 @@ namespace content {
 namespace cc = content::city;
 using engine::GameObject;
 using engine::Vec3;
+
+namespace {
+
+// Keeps only the path nodes near its object in the physics world. Every node search is centred
+// on the population manager and reaches at most its largest creation radius, so nodes farther
+// than `reach` are never found; out of the world they cost the physics sync nothing (a few
+// thousand static triggers would otherwise be walked at every query after a move).
+class Path_node_window : public engine::Behaviour {
+    NIMBUS_COMPONENT(Path_node_window, engine::Behaviour)
+public:
+    float reach = 130;         // metres: the largest creation radius (90) and a margin
+    float interval = 0.5f;     // seconds between updates
+    float wait = 0;
+    std::vector<engine::Ref<engine::Collider>> nodes;
+
+    void start() override { refresh(); }
+    void update() override {
+        wait -= engine::time::delta_time();
+        if (wait > 0) return;
+        wait = interval;
+        refresh();
+    }
+    void refresh() {
+        const Vec3 here = transform().position();
+        const float r2 = reach * reach;
+        for (const auto& n : nodes)
+            if (engine::Collider* c = n.get()) {
+                const Vec3 d = c->transform().position() - here;
+                const bool near = d.x * d.x + d.z * d.z <= r2;
+                if (c->enabled() != near) c->set_enabled(near);
+            }
+    }
+};
+
+}  // namespace
+
+NIMBUS_REGISTER(Path_node_window) {
+    t.field("reach", &Path_node_window::reach).field("interval", &Path_node_window::interval).field("nodes", &Path_node_window::nodes);
+    t.method("refresh", &Path_node_window::refresh);
+}
+
+void keep_path_nodes_near(GameObject& follower, const PathNetwork& network) {
+    auto* w = follower.add_component<Path_node_window>();
+    for (const auto& c : network.node_colliders) w->nodes.push_back(c);
+}
 
 void define_traffic_layers() {
     engine::layers::define(traffic_layers::Cars, "Cars");
@@ -70,6 +116,7 @@ PathNetwork build_path_network(const cc::CityLayout& L, GameObject* paths) {
         s->set_radius(0.5f);
         s->set_center({0, -1.2f, 0});
         s->set_trigger(true);
+        out.node_colliders.emplace_back(s);
     }
     return out;
 }

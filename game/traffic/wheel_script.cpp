@@ -46,7 +46,12 @@ void wheel_script::update() {
         touching = suspensionRange >= h;
     }
     if (touching != touchGround) setTouchGround(touching);
+    hang_ = h;
+}
 
+void wheel_script::late_update() {
+    const float dt = engine::time::delta_time();
+    const float h = hang_;
     engine::GameObject* mesh = wheelObj.get();
     main_car_ai_script* car = this->car();
     if (!mesh) return;

@@ -27,9 +27,13 @@ public:
     bool touchGround = false;
 
     void start() override;
+    // The ground ray and the contact flags. The mesh follows after animation, so that no
+    // wheel's ray waits for the physics world to take in another wheel's mesh move.
     void update() override;
+    void late_update() override;
     void setTouchGround(bool bool_);
 
 private:
     main_car_ai_script* car() const;
+    float hang_ = 10;  // this frame's ray distance below the wheel's radius (10: nothing hit)
 };

@@ -45,8 +45,8 @@ TEST_F(Street, FrontWheelsSteerAndEveryWheelSpinsWithTheSpeed) {
     c.ai->inputX = 0.5f;
     c.ai->zVel = 6;
     const engine::Quat before = c.wheels[2]->wheelObj->transform().local_rotation();
-    c.wheels[0]->update();
-    c.wheels[2]->update();
+    c.wheels[0]->late_update();
+    c.wheels[2]->late_update();
     EXPECT_NEAR(c.wheels[0]->turnObj->transform().local_euler_angles().y, 16.5f, 1e-3f);
     EXPECT_FALSE(c.wheels[2]->turnObj);  // back wheels have no pivot
     EXPECT_GT(engine::angle(before, c.wheels[2]->wheelObj->transform().local_rotation()), 0.5f);
