@@ -293,3 +293,28 @@ TEST_F(Police, AFarPoliceCarIsDestroyedOnceItsOfficerIsOut) {
 }
 
 }  // namespace
+
+namespace {
+using namespace traffic_testing;
+
+// Fast cars and thin walls: a car at 30 m/s stops at a wall of 0.3 m instead of passing
+// through it between two physics steps.
+TEST_F(Street, ACarAtThirtyMetresASecondDoesNotPassThroughAThinWall) {
+    for (float thickness : {0.3f, 1.0f}) {
+        GameObject* wall = GameObject::create("wall");
+        wall->set_tag("Buildings");
+        wall->transform().set_position({0, 1.5f, 40});
+        wall->add_component<engine::BoxCollider>()->set_size({12, 3, thickness});
+        Car c = make_car({}, 0);
+        c.ai->mission_car = true;
+        frames(2);
+        c.rb->set_velocity({0, 0, 30});
+        seconds(2);
+        EXPECT_LT(c.root->transform().position().z, 40.0f) << thickness;
+        engine::destroy(c.root);
+        engine::destroy(wall);
+        frames(1);
+    }
+}
+
+}  // namespace
