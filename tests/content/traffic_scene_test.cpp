@@ -1,5 +1,5 @@
 // The living streets over the real scene "first": traffic drives the lanes on the right side
-// without leaving the road, pooled objects rest beyond their
+// without leaving the road, pedestrians keep to the pavements, pooled objects rest beyond their
 // radius and come back on nodes, and nothing pooled is ever destroyed.
 #include <cmath>
 #include <set>
@@ -39,6 +39,8 @@ float right_of_centre(const cc::CityLayout& L, Vec3 p, Vec3 v) {
 
 struct Drive {
     int samples = 0, off_road = 0, wrong_side = 0, max_active = 0, seen = 0;
+    int rested = 0;  // cars that went to rest
+    int walker_samples = 0, walkers_off_pavement = 0, max_walkers = 0;
     int limit = 0;
     bool objects_flat = false;
 };
@@ -63,7 +65,7 @@ Drive drive_for_30_seconds() {
     int& off_road = out.off_road;
     int& wrong_side = out.wrong_side;
     int& max_active = out.max_active;
-    std::set<const GameObject*> seen;
+    std::set<const GameObject*> seen, was_active;
     for (int step = 0; step < 60; ++step) {  // 30 s, a look every half second
         s.frames(30);
         int active = 0;
@@ -73,7 +75,11 @@ Drive drive_for_30_seconds() {
                 ADD_FAILURE() << "a pooled car was destroyed";
                 return out;
             }
-            if (!c->active_in_hierarchy()) continue;
+            if (!c->active_in_hierarchy()) {
+                if (was_active.erase(c)) ++out.rested;
+                continue;
+            }
+            was_active.insert(c);
             ++active;
             auto* ai = c->get_component<main_car_ai_script>();
             const Vec3 p = c->transform().position();
@@ -85,6 +91,21 @@ Drive drive_for_30_seconds() {
             if (v.magnitude() > 3 && !in_junction(L, p, 2) && right_of_centre(L, p, v) < 0.5f) ++wrong_side;
         }
         max_active = std::max(max_active, active);
+        int walkers = 0;
+        for (const auto& r : m->all_ai_characters_spawned) {
+            GameObject* w = r.get();
+            if (!w) {
+                ADD_FAILURE() << "a pooled pedestrian was destroyed";
+                return out;
+            }
+            if (!w->active_in_hierarchy()) continue;
+            ++walkers;
+            ++out.walker_samples;
+            const Vec3 p = w->transform().position();
+            const cc::WalkArea* a = L.area_at(p.x, p.z);
+            if (!a || a->type == cc::AreaType::Road) ++out.walkers_off_pavement;
+        }
+        out.max_walkers = std::max(out.max_walkers, walkers);
     }
     out.seen = static_cast<int>(seen.size());
     out.objects_flat = s.eng.active_scene().object_count() == objects_at_start;
@@ -98,6 +119,11 @@ TEST(TrafficScene, AtTheDefaultQualityCarsDriveTheLanesOnTheRightWithoutLeavingT
     EXPECT_LE(d.max_active, d.limit);
     EXPECT_LE(d.off_road, d.samples / 50) << d.samples << " samples";
     EXPECT_LE(d.wrong_side, d.samples / 50) << d.samples << " samples";
+    // Cars rest beyond their radius (the pool tests show them placed again).
+    EXPECT_GE(d.rested, 1);
+    // Pedestrians walk the pavements around the hero.
+    EXPECT_GE(d.max_walkers, 2);
+    EXPECT_LE(d.walkers_off_pavement, d.walker_samples / 20) << d.walker_samples << " samples";
     // Nothing is made or destroyed while the pools work.
     EXPECT_TRUE(d.objects_flat);
 }
