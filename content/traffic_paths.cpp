@@ -27,7 +27,7 @@ namespace {
 class Path_node_window : public engine::Behaviour {
     NIMBUS_COMPONENT(Path_node_window, engine::Behaviour)
 public:
-    float reach = 130;         // metres: the largest creation radius (90) and a margin
+    float reach = 110;         // metres: the largest creation radius (90) and 20 to move in
     float interval = 0.5f;     // seconds between updates
     float wait = 0;
     std::vector<engine::Ref<engine::Collider>> nodes;

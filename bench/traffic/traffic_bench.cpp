@@ -173,6 +173,7 @@ Run run_scene(bool populated) {
 
 void BM_TrafficInTheCity(benchmark::State& state) {
     Run empty, full;
+    run_scene(false);  // bakes the navigation mesh into the cache, so both first frames load it
     for (auto _ : state) {
         empty = run_scene(false);
         full = run_scene(true);
