@@ -244,4 +244,25 @@ TEST_F(Population, ThePresetsWriteTheLimitsAndRadii) {
     EXPECT_EQ(m->cars, 7);
 }
 
+TEST_F(Population, APathDrawsEachNodeFromTheOneBeforeAndNodeZeroFromTheLastOrTheOrigin) {
+    struct Row {
+        std::vector<Vec3> nodes;
+        Vec3 first_from;
+    };
+    const Row rows[] = {{{{5, 0, 5}}, {0, 0, 0}}, {{{5, 0, 5}, {9, 0, 5}, {9, 0, 9}}, {9, 0, 9}}};
+    for (const Row& r : rows) {
+        GameObject* path = make_path(r.nodes);
+        std::vector<Vec3> pairs;
+        path->get_component<Path_maker>()->drawing(pairs);
+        // Per node: its line (one pair) and three circles of 12 segments.
+        ASSERT_EQ(pairs.size(), r.nodes.size() * (2 + 3 * 12 * 2));
+        EXPECT_EQ(pairs[0], r.first_from);
+        EXPECT_EQ(pairs[1], r.nodes[0]);
+        for (std::size_t i = 2; i < 2 + 72; ++i) EXPECT_NEAR((pairs[i] - r.nodes[0]).magnitude(), 0.3f, 1e-4f);
+        if (r.nodes.size() > 1) EXPECT_EQ(pairs[2 + 72], r.nodes[0]);  // node 1's line from node 0
+        engine::destroy(path);
+        frames(1);
+    }
+}
+
 }  // namespace
