@@ -23,8 +23,8 @@ void set_ragdolled(GameObject& body, bool on) {
 float hero_damage(GameObject& hero, int damage) {
     auto* c = hero.get_component<Player_Tps_Controller>();
     if (!c) return 0;
-    c->player_health -= static_cast<float>(damage);
-    return c->player_health;
+    c->health.player_health -= static_cast<float>(damage);
+    return c->health.player_health;
 }
 
 }  // namespace
@@ -128,12 +128,12 @@ void main_car_ai_script::rescue_hero_from_seat() {
     if (!hero) return;
     if (auto* pc = hero->get_component<Player_Tps_Controller>()) {
         // The five steps of the car sequence end, as abandoning the car ends them.
-        pc->go_towards_car_door = false;
-        pc->car_door_open_smoothness = false;
-        pc->car_door_close_smoothness = false;
-        pc->get_out_of_car = false;
-        pc->close_door_outing_car = false;
-        pc->Drive = false;
+        pc->car.go_towards_car_door = false;
+        pc->car.car_door_open_smoothness = false;
+        pc->car.car_door_close_smoothness = false;
+        pc->car.get_out_of_car = false;
+        pc->car.close_door_outing_car = false;
+        pc->car.Drive = false;
         Player_Tps_Controller::not_allowed_to_walk = false;
     }
     check_player = false;

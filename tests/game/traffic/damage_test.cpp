@@ -103,7 +103,7 @@ TEST_F(Damage, TheBlastThrowsAndHurtsPeopleTheHeroAndPushesCars) {
     GameObject* hero = person({0, 0, -10}, "Player");
     auto* controller = hero->add_component<Player_Tps_Controller>();
     controller->set_enabled(false);  // only its health is used here
-    controller->player_health = 150;
+    controller->health.player_health = 150;
     frames(5);
     c.ai->Car_health = 0;
     frames(3);
@@ -111,7 +111,7 @@ TEST_F(Damage, TheBlastThrowsAndHurtsPeopleTheHeroAndPushesCars) {
     EXPECT_LE(near_person->get_component<Generic_Health_System>()->health, 0);
     EXPECT_TRUE(near_person->get_component<RagdollHelper>()->ragdolled);
     EXPECT_EQ(far_person->get_component<Generic_Health_System>()->health, 100) << "beyond the 15 m blast";
-    EXPECT_FLOAT_EQ(controller->player_health, 50.0f);
+    EXPECT_FLOAT_EQ(controller->health.player_health, 50.0f);
     EXPECT_FALSE(hero->get_component<RagdollHelper>()->ragdolled) << "survived: back on its feet";
     EXPECT_GT(other.rb->velocity().magnitude(), 0.01f);
     // A hero with less left stays down.
@@ -119,10 +119,10 @@ TEST_F(Damage, TheBlastThrowsAndHurtsPeopleTheHeroAndPushesCars) {
     second.ai->mission_car = true;
     second.root->set_active(true);
     frames(2);
-    controller->player_health = 60;
+    controller->health.player_health = 60;
     second.ai->Car_health = 0;
     frames(3);
-    EXPECT_LE(controller->player_health, 0.0f);
+    EXPECT_LE(controller->health.player_health, 0.0f);
     EXPECT_TRUE(hero->get_component<RagdollHelper>()->ragdolled);
 }
 
@@ -179,20 +179,20 @@ TEST_F(Damage, AnExplosionTakesTheHeroOutOfTheSeatEvenWhileGettingIn) {
     GameObject* hero = person({0, 0, 0}, "Player");
     auto* controller = hero->add_component<Player_Tps_Controller>();
     controller->set_enabled(false);
-    controller->player_health = 500;
+    controller->health.player_health = 500;
     // Half way into the car: seated under the seat, the door not yet closed, not yet driving.
     hero->transform().set_parent(&c.ai->car_sit_transform->transform(), false);
-    controller->car_door_open_smoothness = true;
-    controller->go_towards_car_door = true;
-    controller->Drive = true;
+    controller->car.car_door_open_smoothness = true;
+    controller->car.go_towards_car_door = true;
+    controller->car.Drive = true;
     frames(1);
     c.ai->Car_health = 0;
     frames(2);
     seconds(0.3f);
     EXPECT_EQ(hero->transform().parent(), nullptr);
-    EXPECT_FALSE(controller->car_door_open_smoothness);
-    EXPECT_FALSE(controller->go_towards_car_door);
-    EXPECT_FALSE(controller->Drive);
+    EXPECT_FALSE(controller->car.car_door_open_smoothness);
+    EXPECT_FALSE(controller->car.go_towards_car_door);
+    EXPECT_FALSE(controller->car.Drive);
     seconds(5.0f);
     EXPECT_FALSE(c.root->active_self());
     EXPECT_TRUE(hero->active_self()) << "the hero is not switched off with the car";
