@@ -6,6 +6,7 @@
 
 #include "content/traffic.h"
 #include "first_scene_fixture.h"
+#include "support/template_copy_check.h"
 #include "game/traffic/ai_manager.h"
 #include "game/traffic/main_car_ai_script.h"
 #include "game/traffic/path_maker.h"
@@ -126,6 +127,26 @@ TEST(TrafficScene, AtTheDefaultQualityCarsDriveTheLanesOnTheRightWithoutLeavingT
     EXPECT_LE(d.walkers_off_pavement, d.walker_samples / 20) << d.walker_samples << " samples";
     // Nothing is made or destroyed while the pools work.
     EXPECT_TRUE(d.objects_flat);
+}
+
+// Every pooled template, and the drivers the cars copy, copies with its references inside the
+// copy: a car's wheels, seat, door, sensor and wreck parts, a person's own components.
+TEST(TrafficScene, EveryCarAndCharacterTemplateCopiesSoundly) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    AI_Manager* m = AI_Manager::ai_manager_singleton.get();
+    ASSERT_NE(m, nullptr);
+    std::vector<GameObject*> originals;
+    for (const auto* list : {&m->cars_ai, &m->police_cars_ai, &m->humans_ai, &m->police_humans_ai})
+        for (const auto& r : *list) originals.push_back(r.get());
+    ASSERT_GE(m->cars_ai.size(), 4u);
+    ASSERT_FALSE(m->humans_ai.empty());
+    for (const auto& d : m->cars_ai.front()->get_component<main_car_ai_script>()->Drivers) originals.push_back(d.get());
+    for (GameObject* o : originals) {
+        ASSERT_NE(o, nullptr);
+        SCOPED_TRACE(o->name());
+        for (const std::string& fault : testsupport::template_copy_faults(*o)) ADD_FAILURE() << fault;
+    }
 }
 
 }  // namespace
