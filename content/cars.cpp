@@ -1,5 +1,6 @@
 // The city's car templates: four traffic kinds in several colours and the police car. Each is
 // the full object tree a city car carries; the traffic pool and the parked cars copy them.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -13,7 +14,6 @@
 #include "engine/render/effects.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
-#include "game/effects/wait_and_off.h"
 #include "game/foundation/vocabulary.h"
 #include "game/traffic/front_sensor_trigger.h"
 #include "game/traffic/main_car_ai_script.h"
@@ -118,6 +118,27 @@ public:
     }
 };
 
+// The explosion's flash: bright when the wreck switches on, gone a third of a second later.
+// It fades its light rather than switching its object off, so a car used again flashes again.
+class Explosion_flash : public engine::Behaviour {
+    NIMBUS_COMPONENT(Explosion_flash, engine::Behaviour)
+public:
+    float peak = 6;           // light intensity at the blast
+    float duration = 0.35f;   // seconds to fade out
+    float age = 0;
+    void on_enable() override {
+        age = 0;
+        show();
+    }
+    void update() override {
+        age += engine::time::delta_time();
+        show();
+    }
+    void show() {
+        if (auto* l = get_component<engine::Light>()) l->intensity = peak * std::max(0.0f, 1.0f - age / duration);
+    }
+};
+
 // One wheel: the collider object with its wheel_script, and the drawn tyre it moves and spins.
 void build_wheel(GameObject* car, GameObject* colliders, GameObject* meshes, const std::string& side, Vec3 at,
                  float r, bool front) {
@@ -148,6 +169,10 @@ void build_wheel(GameObject* car, GameObject* colliders, GameObject* meshes, con
 }
 
 }  // namespace
+
+NIMBUS_REGISTER(Explosion_flash) {
+    t.field("peak", &Explosion_flash::peak).field("duration", &Explosion_flash::duration).field("age", &Explosion_flash::age);
+}
 
 NIMBUS_REGISTER(Light_bar) { t.field("interval", &Light_bar::interval).field("clock", &Light_bar::clock); }
 
@@ -344,7 +369,7 @@ GameObject* build_car_template(CarKind kind, Color colour, const std::string& na
     light->color = {1.0f, 0.6f, 0.2f, 1};
     light->intensity = 6;
     light->range = 25;
-    flash->add_component<wait_and_off>()->off_val = 0.35f;
+    flash->add_component<Explosion_flash>();
     GameObject* fireball = child(wreck, "explosion_fireball", {0, body_y, 0});
     auto* burst = fireball->add_component<engine::ParticleSystem>();
     burst->apply_preset(engine::ParticlePreset::Fire);
