@@ -110,7 +110,7 @@ Run run_scene(bool populated) {
                       : content::PopulationSettings{.cars_pool = 0, .pedestrians_pool = 0, .officers_pool = 0};
     pools.parked_cars = 0;
     reset_character_shared_state();
-    AI_Manager::reset_statics();
+    reset_traffic_shared();
     engine::Engine eng;
     engine::log::set_echo(false);
     engine::storage::set_data_folder(data_folder());

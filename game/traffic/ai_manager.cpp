@@ -63,17 +63,6 @@ NIMBUS_REGISTER(AI_Manager) {
         .method("apply_population_preset", &M::apply_population_preset);
 }
 
-void AI_Manager::reset_statics() {
-    ai_manager_singleton = nullptr;
-    police_star = five_star_police::zero_star;
-    timer_decrement_police_stars = 0;
-    counter_increment_star = 0;
-    create_car_or_not = create_human_or_not = false;
-    once = once_human_ai = once_police_ai = false;
-    count = 0;
-    quality_level = 0;
-}
-
 void AI_Manager::awake() {
     if (!ai_manager_singleton) ai_manager_singleton = this;
     cam = engine::Camera::main();

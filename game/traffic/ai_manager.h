@@ -22,6 +22,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/widgets.h"
 #include "game/foundation/vocabulary.h"
+#include "game/traffic/traffic_shared.h"
 
 // What one graphics-quality preset gives the population.
 struct Population_preset {
@@ -44,7 +45,7 @@ class AI_Manager : public engine::Behaviour {
 public:
     using GameObjectRef = engine::Ref<engine::GameObject>;
 
-    static inline engine::Ref<AI_Manager> ai_manager_singleton;
+    static inline engine::Ref<AI_Manager>& ai_manager_singleton = traffic_shared.ai_manager_singleton;
 
     // ---- fields, in declaration order ("scene": set by content)
     int total_cars_pool_spawned = 0;   // scene
@@ -70,11 +71,11 @@ public:
     std::uint32_t mask_for_near_human = engine::layers::kAll;     // scene
     std::uint32_t mask_for_humanai_path = engine::layers::kAll;   // scene
     engine::Ref<engine::Image> police_star_img;  // scene: the HUD's star strip
-    static inline five_star_police police_star = five_star_police::zero_star;
+    static inline five_star_police& police_star = traffic_shared.police_star;
     int count_police_active_cars = 0;
     GameObjectRef cop_car;
-    static inline float timer_decrement_police_stars = 0;
-    static inline int counter_increment_star = 0;
+    static inline float& timer_decrement_police_stars = traffic_shared.timer_decrement_police_stars;
+    static inline int& counter_increment_star = traffic_shared.counter_increment_star;
     int repeat_for_cars_ai = 0, repeat_for_humans_ai = 0;
     // Results of the last searches; they hold colliders only while one pass runs.
     std::vector<engine::Collider*> ai_path_nodes, human_ai_path_nodes, avoid_near_obstacle;
@@ -84,17 +85,17 @@ public:
     engine::Vec3 manual_distance_car_bwd_ai;
     bool visible_fwd = false, visible_bwd = false;
     int random_car = 0, random_human = 0;
-    static inline bool create_car_or_not = false;
-    static inline bool create_human_or_not = false;
-    static inline bool once = false;           // a car was placed since the last car pass ended
-    static inline bool once_human_ai = false;  // a pedestrian was requested in this pass
-    static inline bool once_police_ai = false;
+    static inline bool& create_car_or_not = traffic_shared.create_car_or_not;
+    static inline bool& create_human_or_not = traffic_shared.create_human_or_not;
+    static inline bool& once = traffic_shared.once;
+    static inline bool& once_human_ai = traffic_shared.once_human_ai;
+    static inline bool& once_police_ai = traffic_shared.once_police_ai;
     float random_starting_distance = 0;
     GameObjectRef Player;
-    static inline int count = 0;  // wander-mode counter shared with the characters
+    static inline int& count = traffic_shared.count;
     engine::Ref<engine::Camera> cam;
     int traffic_car_counter = 0, traffic_human_counter = 0, traffic_police_counter = 0;
-    static inline int quality_level = 0;  // 0 (best) to 3
+    static inline int& quality_level = traffic_shared.quality_level;
 
     // ---- engine entry points
     void awake() override;
@@ -114,9 +115,6 @@ public:
 
     // Writes a quality preset's values (the pause menu's quality buttons use it).
     void apply_population_preset(int level);
-
-    // Clears the shared statics for a fresh play scene (tests and scene reloads).
-    static void reset_statics();
 
 private:
     // One pass of a car routine; `backward` picks the backward variant.

@@ -32,6 +32,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/effects.h"
 #include "game/foundation/vocabulary.h"
+#include "game/traffic/traffic_shared.h"
 
 class Path_maker;
 class EnemySubscribe;
@@ -48,7 +49,7 @@ public:
 
     // Rest radius: beyond this distance from the main camera a traffic car rests (written by
     // the population manager at start-up).
-    static inline int radius_to_destroy_vehicle = 0;
+    static inline int& radius_to_destroy_vehicle = traffic_shared.radius_to_destroy_vehicle;
 
     // ---- fields, in declaration order ("scene": set by content)
     bool mission_car = false;          // scene: parked mission car, never rests or drives

@@ -10,11 +10,13 @@
 #include "game/foundation/foundation_shared.h"
 #include "game/frontend/frontend_shared.h"
 #include "game/player/player_shared.h"
+#include "game/traffic/traffic_shared.h"
 
 namespace testsupport {
 
 inline void reset_shared_state() {
     reset_player_shared();
+    reset_traffic_shared();
     reset_frontend_shared();
     reset_camera_shared();
     reset_foundation_shared();

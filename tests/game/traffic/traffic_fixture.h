@@ -21,6 +21,7 @@
 #include "game/traffic/main_car_ai_script.h"
 #include "game/traffic/path_maker.h"
 #include "game/traffic/wheel_script.h"
+#include "support/shared_state.h"
 
 namespace traffic_testing {
 
@@ -56,10 +57,7 @@ protected:
         engine::log::set_echo(false);
         engine::log::clear();
         engine::random::seed(11);
-        engine::time::set_time_scale(1);
-        engine::time::set_fixed_delta_time(0.02f);
-        Pause_functionality::pause = false;
-        AI_Manager::reset_statics();
+        testsupport::reset_shared_state();
         main_car_ai_script::radius_to_destroy_vehicle = 500;
         for (int path : {kForwardLayer, kBackwardLayer, kHumanLayer})
             for (int other = 0; other < 32; ++other) engine::physics::set_layer_collision(path, other, false);
@@ -73,10 +71,7 @@ protected:
     }
     ~Street() override {
         engine::physics::reset_layer_collisions();
-        Pause_functionality::pause = false;
-        AI_Manager::reset_statics();
-        engine::time::set_time_scale(1);
-        engine::time::set_fixed_delta_time(0.02f);
+        testsupport::reset_shared_state();
     }
 
     void frames(int n) { eng.run_frames(n, 1.0f / 60.0f); }
