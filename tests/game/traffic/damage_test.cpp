@@ -112,18 +112,22 @@ TEST_F(Damage, TheBlastThrowsAndHurtsPeopleTheHeroAndPushesCars) {
     EXPECT_TRUE(near_person->get_component<RagdollHelper>()->ragdolled);
     EXPECT_EQ(far_person->get_component<Generic_Health_System>()->health, 100) << "beyond the 15 m blast";
     EXPECT_FLOAT_EQ(controller->health.player_health, 50.0f);
-    EXPECT_FALSE(hero->get_component<RagdollHelper>()->ragdolled) << "survived: back on its feet";
+    EXPECT_NE(hero->get_component<RagdollHelper>()->state, RagdollState::ragdolled) << "survived: getting up";
     EXPECT_GT(other.rb->velocity().magnitude(), 0.01f);
     // A hero with less left stays down.
-    Car second = make_car({0, 0, -14}, 0, false);
+    engine::destroy(hero);
+    GameObject* weak_hero = person({0, 0, -60}, "Player");
+    auto* weak = weak_hero->add_component<Player_Tps_Controller>();
+    weak->set_enabled(false);
+    weak->health.player_health = 60;
+    Car second = make_car({0, 0, -50}, 0, false);
     second.ai->mission_car = true;
     second.root->set_active(true);
     frames(2);
-    controller->health.player_health = 60;
     second.ai->Car_health = 0;
     frames(3);
-    EXPECT_LE(controller->health.player_health, 0.0f);
-    EXPECT_TRUE(hero->get_component<RagdollHelper>()->ragdolled);
+    EXPECT_LE(weak->health.player_health, 0.0f);
+    EXPECT_EQ(weak_hero->get_component<RagdollHelper>()->state, RagdollState::ragdolled);
 }
 
 TEST_F(Damage, TheDriverDiesWithTheCarOnlyWhileSeatedInIt) {
