@@ -35,7 +35,6 @@ main_car_ai_script* wheel_script::car() const {
 }
 
 void wheel_script::update() {
-    const float dt = engine::time::delta_time();
     engine::physics::RaycastHit hit;
     // Trigger volumes (path nodes, door areas) are not ground.
     float h = 10;

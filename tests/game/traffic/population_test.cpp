@@ -138,8 +138,9 @@ TEST_F(Population, TheFirstForwardRequestGoesInViewTheFirstBackwardOutOfView) {
     EXPECT_EQ(zs[0] + zs[1], 0.0f);  // one at +50 (in view) and one at -50 (behind)
     // The forward car went in view: the camera looks along +Z.
     for (GameObject* g : pool)
-        if (g->active_self() && g->transform().position().z > 0)
+        if (g->active_self() && g->transform().position().z > 0) {
             EXPECT_TRUE(engine::Camera::main()->in_view(engine::Bounds::from_center_size(g->transform().position(), {1, 1, 1})));
+        }
 }
 
 TEST_F(Population, CarRequestLimitsByQuality) {
@@ -259,7 +260,9 @@ TEST_F(Population, APathDrawsEachNodeFromTheOneBeforeAndNodeZeroFromTheLastOrThe
         EXPECT_EQ(pairs[0], r.first_from);
         EXPECT_EQ(pairs[1], r.nodes[0]);
         for (std::size_t i = 2; i < 2 + 72; ++i) EXPECT_NEAR((pairs[i] - r.nodes[0]).magnitude(), 0.3f, 1e-4f);
-        if (r.nodes.size() > 1) EXPECT_EQ(pairs[2 + 72], r.nodes[0]);  // node 1's line from node 0
+        if (r.nodes.size() > 1) {
+            EXPECT_EQ(pairs[2 + 72], r.nodes[0]);  // node 1's line from node 0
+        }
         engine::destroy(path);
         frames(1);
     }
