@@ -39,16 +39,19 @@ int clock_millisecond() {
 
 void report_crime() { ++CharacterCombatTally::crimes; }
 
+namespace {
+CarCalls g_car_calls;
+}  // namespace
+
+void install_car_calls(CarCalls calls) { g_car_calls = calls; }
+
 bool car_player_driver(GameObject* car, GameObject*& driver) {
     driver = nullptr;
-    (void)car;
-    return false;
+    return car && g_car_calls.player_driver && g_car_calls.player_driver(car, driver);
 }
 
 bool damage_car(GameObject* car, int amount) {
-    (void)car;
-    (void)amount;
-    return false;
+    return car && g_car_calls.damage && g_car_calls.damage(car, amount);
 }
 
 }  // namespace character_callouts

@@ -4,7 +4,8 @@
 //
 // The hero's damage goes through the controller's health entry point where it has one; until
 // then a hit lowers `player_health` directly, and every hit is counted and logged. The crime
-// report and the cars' damage are silent while the scene has no wanted level or car script.
+// report is silent while the scene has no wanted level; a car is reached through the calls the
+// car module installs.
 #include <cstdint>
 
 #include "engine/audio/audio.h"
@@ -42,5 +43,13 @@ bool car_player_driver(engine::GameObject* car, engine::GameObject*& driver);
 int clock_millisecond();
 // Lowers the health of the car script on `car` by `amount`; false when there is none.
 bool damage_car(engine::GameObject* car, int amount);
+
+// The city cars sit above the characters, so they hand in how they are reached when the first
+// car starts; until then a car is "none" to the two calls above.
+struct CarCalls {
+    bool (*damage)(engine::GameObject* car, int amount) = nullptr;
+    bool (*player_driver)(engine::GameObject* car, engine::GameObject*& driver) = nullptr;
+};
+void install_car_calls(CarCalls calls);
 
 }  // namespace character_callouts

@@ -2,6 +2,7 @@
 #include "game/traffic/main_car_ai_script.h"
 
 #include "engine/core/time.h"
+#include "game/characters/character_callouts.h"
 #include "game/frontend/pause_functionality.h"
 #include "game/traffic/path_maker.h"
 
@@ -121,7 +122,25 @@ engine::Camera* main_car_ai_script::main_camera() const {
 
 // ------------------------------------------------------------------ set-up and activation
 
+namespace {
+// How the people reach a car: the car script on the object they name (a shot's or a collider's
+// root). Its health is public; the explosion follows from the car's own frame step.
+bool damage_car_by_people(GameObject* car, int amount) {
+    main_car_ai_script* c = car->get_component<main_car_ai_script>();
+    if (!c) return false;
+    c->Car_health -= static_cast<float>(amount);
+    return true;
+}
+bool car_player_driver_for_people(GameObject* car, GameObject*& driver) {
+    main_car_ai_script* c = car->get_component<main_car_ai_script>();
+    if (!c) return false;
+    driver = c->Player_Driver.get();
+    return true;
+}
+}  // namespace
+
 void main_car_ai_script::start() {
+    character_callouts::install_car_calls({damage_car_by_people, car_player_driver_for_people});
     car_rigidbody = get_component<engine::Rigidbody>();
     engine::Rigidbody* rb = car_rigidbody.get();
     if (rb && center_of_mass) rb->set_center_of_mass(center_of_mass->transform().local_position());

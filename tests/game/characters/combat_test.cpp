@@ -185,8 +185,14 @@ TEST_F(CombatTest, AShotDoesWhatItsTargetCalls) {
     frames(1);
     const int hits = CharacterCombatTally::car_hits;
     c.brain->target = car;
+    static int car_damage = 0;
+    car_damage = 0;
+    character_callouts::install_car_calls(
+        {[](GameObject*, int amount) { car_damage += amount; return true; }, nullptr});
     c.brain->Shoot_Event();
+    character_callouts::install_car_calls({});
     EXPECT_EQ(CharacterCombatTally::car_hits, hits + 1);
+    EXPECT_EQ(car_damage, 5) << "each shot on a car takes exactly 5";
     EXPECT_EQ(GameObject::find_objects_with_tag("spark").size(), 1u);
     car->set_active(false);
 

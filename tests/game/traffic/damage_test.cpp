@@ -1,6 +1,7 @@
 // Car damage: smoke at 10, the explosion at 0 with its wreck parts and blast, the wreck
 // tidied and the car back at rest in its pool, the driver hurt only while seated, the hero
 // taken out of the seat, and crashes between cars.
+#include "game/characters/character_callouts.h"
 #include "game/characters/generic_health_system.h"
 #include "game/characters/ragdoll_helper.h"
 #include "game/player/player_tps_controller.h"
@@ -223,3 +224,22 @@ TEST_F(Damage, ACrashCostsTheOtherCarTenOrFiveWhenThePlayerDrives) {
 }
 
 }  // namespace
+
+// The people reach a car through the calls the cars install: a shot on a car's collider costs
+// its script exactly 5 (the root of the collider names the car), and a knock-down by a car
+// finds the body the player left in it.
+TEST_F(Damage, PeopleReachACarThroughItsScript) {
+    Car c = make_car({}, 0);
+    frames(1);
+    const float before = c.ai->Car_health;
+    EXPECT_TRUE(character_callouts::damage_car(c.root, 5));
+    EXPECT_EQ(c.ai->Car_health, before - 5);
+    GameObject* left_behind = GameObject::create("player_driver");
+    c.ai->Player_Driver = left_behind;
+    GameObject* driver = nullptr;
+    EXPECT_TRUE(character_callouts::car_player_driver(c.root, driver));
+    EXPECT_EQ(driver, left_behind);
+    GameObject* wall = GameObject::create("wall");
+    EXPECT_FALSE(character_callouts::damage_car(wall, 5)) << "no car script: no car";
+    EXPECT_FALSE(character_callouts::car_player_driver(wall, driver));
+}
