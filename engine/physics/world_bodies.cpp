@@ -143,6 +143,9 @@ void WorldImpl::rebuild_body(BodyState& b) {
                               : b.compound ? static_cast<btCollisionShape*>(b.compound.get())
                                            : static_cast<btCollisionShape*>(b.empty.get());
     b.kinematic = rb.is_kinematic();
+    b.shapeless = shape == b.empty.get() &&
+                  std::none_of(b.triggers.begin(), b.triggers.end(),
+                               [](const ColliderState* t) { return t->shape != nullptr; });
     float mass = b.kinematic ? 0.0f : rb.mass();
     btVector3 inertia(0, 0, 0);
     if (!b.kinematic) {

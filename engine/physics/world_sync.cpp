@@ -70,8 +70,14 @@ void WorldImpl::sync(bool fixed_step, float dt) {
         if (!skip) {
             tp = b->transform;
             if (!only_written) b->root = tp->parent() == nullptr;
-            moved = tp->hierarchy_stamp() > b->synced;
         }
+        // A kinematic body with no collider on (an animated ragdoll limb) is out of every query
+        // and contact, and nothing moves it but its transform: its pose is left until it gets a
+        // collider again, whose rebuild places it. This spares the walk up its bone chain.
+        if (b->shapeless && b->kinematic && b->in_world && !b->quarantined &&
+            !b->has_move_position && !b->has_move_rotation)
+            continue;
+        if (!skip) moved = tp->hierarchy_stamp() > b->synced;
         if (b->quarantined) {
             if (skip) continue;
             if (!moved) continue;

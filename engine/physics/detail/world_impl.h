@@ -68,6 +68,7 @@ struct BodyState {
     bool quarantined = false;
     bool logged_nonfinite = false;
     bool kinematic = false;  // as built
+    bool shapeless = false;  // as built: no solid or trigger collider on, nothing can meet it
     std::uint32_t groups = 0, collides = 0;
     std::uint64_t synced = 0;
     bool root = false;  // the object had no parent at the last full sync

@@ -290,4 +290,25 @@ TEST_F(PhysicsTest, CopiesOfABodyTemplateSimulateOnTheirOwn) {
     EXPECT_FLOAT_EQ(tpl->transform().position().y, 0.0f);
 }
 
+// A kinematic body with its only collider off (an animated ragdoll limb) is left alone by the
+// sync while its bone moves; switched back on, its collider is found where the bone now is.
+TEST_F(PhysicsTest, ABodyWithItsCollidersOffIsPlacedWhenTheyComeBack) {
+    GameObject* hips = GameObject::create("hips");
+    GameObject* limb = box("limb", {0, 1, 0}, {0.5f, 0.5f, 0.5f});
+    limb->transform().set_parent(&hips->transform(), true);
+    body(limb, true);
+    auto* c = limb->get_component<BoxCollider>();
+    c->set_enabled(false);
+    step(2);
+    hips->transform().set_position({6, 0, 0});  // the bone is carried by its parent
+    step(2);
+    EXPECT_FALSE(physics::raycast({6, 5, 0}, {0, -1, 0}, nullptr, 10));
+    c->set_enabled(true);
+    physics::RaycastHit hit;
+    ASSERT_TRUE(physics::raycast({6, 5, 0}, {0, -1, 0}, &hit, 10));
+    EXPECT_EQ(hit.game_object(), limb);
+    EXPECT_NEAR(hit.point.y, 1.25f, 1e-3f);
+    EXPECT_FALSE(physics::raycast({0, 5, 0}, {0, -1, 0}, nullptr, 10)) << "nothing left behind";
+}
+
 }  // namespace physics_test
