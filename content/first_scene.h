@@ -142,6 +142,8 @@ struct HudObjects {
     engine::GameObject* bullets_in_clip = nullptr;
     engine::GameObject* total_bullets = nullptr;
     engine::GameObject* lose_panel = nullptr;
+    engine::GameObject* retrieve_money_btn = nullptr;
+    std::vector<engine::GameObject*> money_informer;  // floating money notices
     engine::GameObject* car_drive_btn = nullptr;
     engine::GameObject* car_exit_btn = nullptr;
     engine::GameObject* kick_btn = nullptr;

@@ -125,6 +125,8 @@ void wire_hero(const HeroObjects& h, const CameraRigObjects& rig, const HudObjec
     c->movement.fly_particle_leftfoot = h.trails[2];
     c->movement.fly_particle_rightfoot = h.trails[3];
     c->health.lose_panel = hud.lose_panel;
+    c->health.retrieve_money_btn = comp<engine::Button>(hud.retrieve_money_btn);
+    for (engine::GameObject* n : hud.money_informer) c->health.money_informer_text.emplace_back(n);
     if (hud.crosshair_widget) {
         auto* a = hud.crosshair_widget->add_component<engine::Animator>(crosshair_controller());
         a->set_apply_root_motion(false);

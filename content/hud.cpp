@@ -260,12 +260,33 @@ HudObjects build_hud(GameObject* controller) {
                  {130, 130}, {0.7f, 0.7f, 0.75f, 0.9f}, controller, "cross_reward_panel");
     h.watch_video_get_full_stamina->set_active(false);
 
-    // Defeat panel (its buttons arrive with recovery).
+    // Defeat panel: revive by ad or for the price, or leave for the menu.
     h.lose_panel = widget("lose_panel", h.canvas, {0.5f, 0.5f}, {0, 0}, {0, 0});
     full(h.lose_panel);
     image(h.lose_panel, {0.05f, 0, 0, 0.7f});
     label(h.lose_panel, "Label", "Defeated", 56, {600, 100});
+    click_button(h.lose_panel, "Retrieve_With_Rewarded_video", "Watch to revive", {0.5f, 0.5f}, {-230, -120},
+                 {200, 110}, {0.3f, 0.8f, 0.4f, 0.9f}, controller, "Retrieve_With_Rewarded_video");
+    h.retrieve_money_btn = click_button(h.lose_panel, "retrieve_money_btn", "Revive $1000", {0.5f, 0.5f},
+                                        {0, -120}, {200, 110}, {0.95f, 0.8f, 0.3f, 0.9f}, controller,
+                                        "Retrieve_with_money");
+    click_button(h.lose_panel, "menu", "Menu", {0.5f, 0.5f}, {230, -120}, {200, 110}, {0.7f, 0.7f, 0.75f, 0.9f},
+                 controller, "menu");
     h.lose_panel->set_active(false);
+
+    // Floating money notices under the balance, hidden until a pickup pays.
+    for (int i = 0; i < 3; ++i) {
+        engine::Text* t = label(ui, "money_informer_" + std::to_string(i), "+0$", 30, {200, 40},
+                                engine::TextAlign::MiddleRight);
+        t->color = {1, 0.9f, 0.35f, 1};
+        GameObject* go = t->game_object();
+        auto* rt = go->get_component<engine::RectTransform>();
+        rt->anchor_min = rt->anchor_max = {1, 1};
+        rt->pivot = {1, 1};
+        rt->anchored_position = {-24.0f, -120.0f - 40.0f * static_cast<float>(i)};
+        go->set_active(false);
+        h.money_informer.push_back(go);
+    }
     return h;
 }
 

@@ -130,10 +130,27 @@ void Player_Tps_Controller::action_stick_section(const Hero_Parts& p) {
 }
 
 void Player_Tps_Controller::on_trigger_enter(Collider& other) {
-    car.seat_entered(other);
+    if (!car.seat_entered(other) && other.compare_tag(tags::Money))
+        health.money_pickup(other, parts(), audio_source2.get(), firearms.pickup_sound_effect);
     if (other.compare_tag(tags::AI_Cars)) melee.car_in_reach(other);
 }
 
 void Player_Tps_Controller::on_trigger_exit(Collider& other) {
     car.seat_left(other);
+}
+
+float Player_Tps_Controller::player_health_functionality(int damage) {
+    return health.player_health_functionality(damage, ragdoll_script_functionality.get());
+}
+
+void Player_Tps_Controller::test_reward() {
+    health.test_reward(parts(), ragdoll_script_functionality.get());
+}
+
+void Player_Tps_Controller::Retrieve_with_money() {
+    health.Retrieve_with_money(parts(), ragdoll_script_functionality.get());
+}
+
+void Player_Tps_Controller::retrieve_ragdoll() {
+    health.retrieve_ragdoll(parts(), ragdoll_script_functionality.get());
 }

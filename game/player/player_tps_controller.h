@@ -115,6 +115,18 @@ class Player_Tps_Controller : public engine::Behaviour {
     void no_stamina_off() { movement.no_stamina_off(); }
     void continue_watch_reward_fillup_stamina() { movement.continue_watch_reward_fillup_stamina(); }
     void cross_reward_panel() { movement.cross_reward_panel(); }
+    // The health operations hand over the hero's ragdoll (player_tps_controller.cpp).
+    float player_health_functionality(int damage);
+    void Retrieve_With_Rewarded_video() { health.Retrieve_With_Rewarded_video(parts()); }
+    void test_reward();
+    void Retrieve_with_money();
+    void retrieve_ragdoll();
+    void Restart() { health.Restart(parts()); }
+    void CompleteMethod(bool /*completed*/, const std::string& /*advertiser*/) {}
+    void menu() { health.menu(parts()); }
+    void wait_menu() { health.wait_menu(); }
+    void RateUs() { health.RateUs(); }
+    engine::Routine money_informer_iterator() { return health.money_informer_iterator(); }
 
   private:
     void action_stick_section(const Hero_Parts& p);

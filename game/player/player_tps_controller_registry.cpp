@@ -218,6 +218,16 @@ NIMBUS_REGISTER(Player_Tps_Controller) {
     t.method("no_stamina_off", &P::no_stamina_off);
     t.method("continue_watch_reward_fillup_stamina", &P::continue_watch_reward_fillup_stamina);
     t.method("cross_reward_panel", &P::cross_reward_panel);
+    t.method("player_health_functionality", &P::player_health_functionality);
+    t.method("Retrieve_With_Rewarded_video", &P::Retrieve_With_Rewarded_video);
+    t.method("test_reward", &P::test_reward);
+    t.method("Retrieve_with_money", &P::Retrieve_with_money);
+    t.method("retrieve_ragdoll", &P::retrieve_ragdoll);
+    t.method("Restart", &P::Restart);
+    t.method("menu", &P::menu);
+    t.method("wait_menu", &P::wait_menu);
+    t.method("RateUs", &P::RateUs);
+    t.routine("money_informer_iterator", &P::money_informer_iterator);
 
     // The shared statics, so that scripts and watches reach them as Player_Tps_Controller.NAME.
     t.static_field("tps_controller", &P::tps_controller)
