@@ -1,21 +1,34 @@
 #pragma once
 // The hero's weapons and the eye laser: the weapon list, the selected weapon's copies, the HUD
-// ammunition counter, the blood-impact and muzzle-flash pools filled at start-up, the laser's
-// start and stop while the stick is held, and lowering the gun on release.
+// ammunition counter, the blood-impact and muzzle-flash pools filled at start-up, shots by
+// animation event (a ray from the camera through the aim point), the clip and reserve
+// arithmetic with the weapon record, the reload, weapon pickups, and the laser (one ray a
+// frame, paid in stamina) with its start and stop while the stick is held.
+//
+// A kill is reported once: a shot or a laser frame reports a crime only when it takes a
+// character from alive to dead, so a beam held on a corpse reports nothing more.
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
+#include "engine/core/component.h"
 #include "engine/core/game_object.h"
+#include "engine/math/vector.h"
+#include "engine/physics/collider.h"
 #include "engine/ui/widgets.h"
 #include "game/foundation/pool.h"
+#include "game/foundation/vocabulary.h"
 #include "game/player/ref_helpers.h"
 
 class Hero_Aiming;
 class Hero_Movement;
+class Hero_Records;
+class CrossHair;
+class camera_shake_effect_action;
 
 // One weapon. Its Gun object's name is the weapon's identity everywhere: record file, animator
 // bool, pickup name, quick-select icon, store button argument.
@@ -91,6 +104,10 @@ class Hero_Firearms {
   public:
     using GameObjectRef = engine::Ref<engine::GameObject>;
 
+    static constexpr int kLaserDamage = 10;     // per frame on a character
+    static constexpr int kLaserCarDamage = 5;   // per frame on a car
+    static constexpr int kAlarmRadius = 30;
+
     std::vector<Guns> guns;                              // scene
     engine::Ref<engine::Animator> crosshair_ui_anim;     // scene: the cross-hair widget's animator
     GameObjectRef bullets_counter_object;                // scene: the HUD ammunition counter
@@ -128,13 +145,58 @@ class Hero_Firearms {
 
     bool armed() const { return !gun_name_selected.empty(); }
 
+    // What a shot reaches besides the concern's own fields.
+    struct Shot_Parts {
+        engine::GameObject* hero = nullptr;           // the alarm's fighter
+        engine::Transform* cam = nullptr;             // the ray's origin
+        engine::GameObject* crosshair = nullptr;      // the aim point
+        engine::AudioSource* audio = nullptr;         // audio_source
+        engine::AudioSource* audio2 = nullptr;        // audio_source2
+        engine::Behaviour* owner = nullptr;           // runs the recoil routine
+        camera_shake_effect_action* shaker = nullptr;
+        CrossHair* cross_hair = nullptr;
+        std::string_view must_have_enemy = kMustHaveEnemyDefault;  // the character test
+    };
+
+    // The entry's values become the selection; the previous weapon's animator bool is cleared.
+    void select(const Guns& entry, engine::Animator* animator, Hero_Aiming& view);
+    // Every frame the stick is held armed: the weapon's bools; an empty clip starts a reload
+    // while the reserve lasts, else rewrites the record with reserve 0.
+    void selected_gun_animation(const std::string& name, bool trigger, engine::Animator* animator,
+                                CrossHair* cross_hair, Hero_Records& records);
+    void Reload(bool check, engine::Animator* animator);
+    // A fresh clip from the reserve (what was left in the clip is gone); the record keeps the
+    // reserve when a full clip was drawn, and its previous value when the reserve ran short.
+    void bullet_clips_calculation_startup(int total, int clip_size, engine::Animator* animator,
+                                          Hero_Records& records);
+    // One shot: the bullet spent whether or not the ray hits.
+    void Shoot_Now_Ray(const Shot_Parts& s);
+    // A pooled flash at `place` (first inactive copy; one more when all are busy).
+    void Shoot_Muzzle(engine::GameObject* place);
+    // One frame of the eye laser: both beams to the aim point and an unlimited ray.
+    void Laser_Ray(const Shot_Parts& s);
+    // The equip clip's end: the picked weapon shows and the equip bool clears.
+    void equip_done(const char* equip_bool, engine::Animator* animator);
+    // A weapon pickup by name: the matching entry selected with a fresh clip, every other
+    // weapon model hidden, the pickup hidden. A name that matches nothing changes nothing else.
+    void weapon_pickup(engine::Collider& pickup, const char* equip_bool, engine::Animator* animator,
+                       engine::AudioSource* audio2, Hero_Records& records, Hero_Aiming& view);
+    // The HUD counter: the clip and " / " with the reserve.
+    void show_counter();
+
     // Start-up: both pools filled from their templates, in the templates' own active state.
     void fill_pools();
     // The eye laser while the stick is held with combo 1: 0.2 stamina a frame, the beams shown
     // and the spine and view turned toward the aim point with the laser's offsets.
-    void fire_laser(const Hero_Parts& p, Hero_Movement& movement, Hero_Aiming& view);
+    // False when the stamina has run out (the laser stays off; Laser_Ray is not due).
+    bool fire_laser(const Hero_Parts& p, Hero_Movement& movement, Hero_Aiming& view);
     // The stick released: the beams hidden and the laser sound off.
     void stop_laser();
     // The stick released while armed: the gun's bools cleared and the footsteps back.
     void lower_gun(const Hero_Parts& p);
+
+  private:
+    // A character struck by a shot or the laser: impact flag, damage, alarm, pooled blood;
+    // the crime only for the blow that kills.
+    void hit_character(engine::Collider& c, int damage, engine::Vec3 point, const Shot_Parts& s);
 };

@@ -20,6 +20,7 @@ struct Player_Shared {
     bool run_player = false;    // run or flash run active
     engine::Ref<engine::GameObject> nearest_enemy_target_melee;
     bool flash_mode = false;
+    int crimes_reported = 0;  // the hero's crimes so far, each one report to the wanted level
     engine::Ref<ThirdPersonCharacter> tp_character;      // first instance wins
     engine::Ref<ThirdPersonUserControl> tp_usercontrol;  // first instance wins
 };

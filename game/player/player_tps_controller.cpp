@@ -5,6 +5,7 @@
 #include "game/ads/ads_controller.h"
 #include "game/camera/free_look_cam.h"
 #include "game/characters/ragdoll_helper.h"
+#include "game/effects/camera_shake_effect_action.h"
 #include "game/frontend/cross_hair.h"
 #include "game/frontend/pause_functionality.h"
 #include "game/frontend/touch_joystick_optimise.h"
@@ -95,6 +96,7 @@ void Player_Tps_Controller::action_stick_section(const Hero_Parts& p) {
         aiming.action_joystick_pressed = true;
         if (armed) {
             player_detail::tutorial_hint_done(aiming.overview_joystick_guide, 4);
+            selected_gun_animation(firearms.gun_name_selected, true);
             if (p.rig) p.rig->smooth = 0.0f;
             shoot_pressed = true;
             aiming.lock_rotation(p);
@@ -106,9 +108,9 @@ void Player_Tps_Controller::action_stick_section(const Hero_Parts& p) {
         }
         aiming.camera_far();
         melee.melee_target_scan(p);
-        if (melee.melee_combo_selected == Melee_Combos_Selection::melee_combo1)
-            firearms.fire_laser(p, movement, aiming);
-        else
+        if (melee.melee_combo_selected == Melee_Combos_Selection::melee_combo1) {
+            if (firearms.fire_laser(p, movement, aiming)) Laser_Ray();
+        } else
             melee.hold_combo(p);
         return;
     }
@@ -133,6 +135,12 @@ void Player_Tps_Controller::on_trigger_enter(Collider& other) {
     if (!car.seat_entered(other) && other.compare_tag(tags::Money))
         health.money_pickup(other, parts(), audio_source2.get(), firearms.pickup_sound_effect);
     if (other.compare_tag(tags::AI_Cars)) melee.car_in_reach(other);
+    if (other.compare_tag(tags::Pickable_Rifles))
+        firearms.weapon_pickup(other, anim::Equip_Rifles, m_Animator.get(), audio_source2.get(),
+                               records, aiming);
+    else if (other.compare_tag(tags::Pickable_guns))
+        firearms.weapon_pickup(other, anim::Equip_Pistols, m_Animator.get(), audio_source2.get(),
+                               records, aiming);
 }
 
 void Player_Tps_Controller::on_trigger_exit(Collider& other) {
@@ -153,4 +161,31 @@ void Player_Tps_Controller::Retrieve_with_money() {
 
 void Player_Tps_Controller::retrieve_ragdoll() {
     health.retrieve_ragdoll(parts(), ragdoll_script_functionality.get());
+}
+
+void Player_Tps_Controller::selected_gun_animation(const std::string& name, bool trigger) {
+    firearms.selected_gun_animation(name, trigger, m_Animator.get(), cross_hair_script_ref.get(),
+                                    records);
+}
+
+Hero_Firearms::Shot_Parts Player_Tps_Controller::shot_parts() {
+    Hero_Firearms::Shot_Parts s;
+    s.hero = game_object();
+    s.cam = cam ? &cam->transform() : nullptr;
+    s.crosshair = crosshair.get();
+    s.audio = audio_source.get();
+    s.audio2 = audio_source2.get();
+    s.owner = this;
+    s.shaker = shakeit.get();
+    s.cross_hair = cross_hair_script_ref.get();
+    s.must_have_enemy = melee.must_have_enemy;
+    return s;
+}
+
+void Player_Tps_Controller::gun_aim_recoil() {
+    if (camera_shake_effect_action* shaker = shakeit.get()) start_routine(shaker->shake(0.1f));
+}
+
+void Player_Tps_Controller::gun_aim_recoil_default() {
+    if (CrossHair* ch = cross_hair_script_ref.get()) ch->resetpos_crosshair();
 }

@@ -127,6 +127,37 @@ class Player_Tps_Controller : public engine::Behaviour {
     void wait_menu() { health.wait_menu(); }
     void RateUs() { health.RateUs(); }
     engine::Routine money_informer_iterator() { return health.money_informer_iterator(); }
+    void selected_gun_animation(const std::string& name, bool trigger);
+    void Reload(bool check) { firearms.Reload(check, m_Animator.get()); }
+    void After_reload_bullets_added() {
+        bullet_clips_calculation_startup(firearms.total_bullets_selected,
+                                         firearms.clip_size_selected);
+    }
+    void bullet_clips_calculation_startup(int total_bullets, int clip_size) {
+        firearms.bullet_clips_calculation_startup(total_bullets, clip_size, m_Animator.get(),
+                                                  records);
+    }
+    void Shoot_Event() { Shoot_Now_Ray(); }
+    void Shoot_Now_Ray() { firearms.Shoot_Now_Ray(shot_parts()); }
+    void Shoot_Muzzle(engine::GameObject* /*muzzleEffect*/, engine::GameObject* muzzleEffectPlace) {
+        firearms.Shoot_Muzzle(muzzleEffectPlace);
+    }
+    void gun_aim_recoil();
+    void gun_aim_recoil_default();
+    void Laser_Ray() { firearms.Laser_Ray(shot_parts()); }
+    void Fire_Sound_Method(engine::AudioClip* fire_sound) {
+        if (engine::AudioSource* a = audio_source.get()) a->play_one_shot(fire_sound);
+    }
+    void Fire_Sound_Method2(engine::AudioClip* fire_sound) {
+        if (engine::AudioSource* a = audio_source2.get()) a->play_one_shot(fire_sound);
+    }
+    void ReloadSound() { player_detail::play_on(audio_source.get(), firearms.reload_sound_selected); }
+    void reload_sound() { ReloadSound(); }
+    void Equip_Rifles() { firearms.equip_done(anim::Equip_Rifles, m_Animator.get()); }
+    void Equip_Pistols() { firearms.equip_done(anim::Equip_Pistols, m_Animator.get()); }
+    void Shoot_Now_Ray_AI() {}
+    // What a shot or a laser frame reaches this frame.
+    Hero_Firearms::Shot_Parts shot_parts();
 
   private:
     void action_stick_section(const Hero_Parts& p);

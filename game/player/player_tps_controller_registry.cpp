@@ -228,6 +228,20 @@ NIMBUS_REGISTER(Player_Tps_Controller) {
     t.method("wait_menu", &P::wait_menu);
     t.method("RateUs", &P::RateUs);
     t.routine("money_informer_iterator", &P::money_informer_iterator);
+    t.method("Reload", &P::Reload);
+    t.method("After_reload_bullets_added", &P::After_reload_bullets_added);
+    t.method("Shoot_Event", &P::Shoot_Event);
+    t.method("Shoot_Now_Ray", &P::Shoot_Now_Ray);
+    t.method("gun_aim_recoil", &P::gun_aim_recoil);
+    t.method("gun_aim_recoil_default", &P::gun_aim_recoil_default);
+    t.method("Laser_Ray", &P::Laser_Ray);
+    t.method("Fire_Sound_Method", &P::Fire_Sound_Method);
+    t.method("Fire_Sound_Method2", &P::Fire_Sound_Method2);
+    t.method("ReloadSound", &P::ReloadSound);
+    t.method("reload_sound", &P::reload_sound);
+    t.method("Equip_Rifles", &P::Equip_Rifles);
+    t.method("Equip_Pistols", &P::Equip_Pistols);
+    t.method("Shoot_Now_Ray_AI", &P::Shoot_Now_Ray_AI);
 
     // The shared statics, so that scripts and watches reach them as Player_Tps_Controller.NAME.
     t.static_field("tps_controller", &P::tps_controller)
