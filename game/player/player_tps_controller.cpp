@@ -110,8 +110,10 @@ void Player_Tps_Controller::action_stick_section(const Hero_Parts& p) {
         melee.melee_target_scan(p);
         if (melee.melee_combo_selected == Melee_Combos_Selection::melee_combo1) {
             if (firearms.fire_laser(p, movement, aiming)) Laser_Ray();
-        } else
+        } else {
             melee.hold_combo(p);
+            melee.face_target(p);
+        }
         return;
     }
 
@@ -188,4 +190,16 @@ void Player_Tps_Controller::gun_aim_recoil() {
 
 void Player_Tps_Controller::gun_aim_recoil_default() {
     if (CrossHair* ch = cross_hair_script_ref.get()) ch->resetpos_crosshair();
+}
+
+Melee_Parts Player_Tps_Controller::melee_parts() {
+    Melee_Parts m;
+    m.hero = parts();
+    m.shaker = shakeit.get();
+    m.view = &aiming;
+    return m;
+}
+
+void Player_Tps_Controller::melee_hit(const char* name) {
+    if (const Melee_Hit* h = Hero_Melee::find_hit(name)) melee.hit(*h, melee_parts());
 }

@@ -156,6 +156,35 @@ class Player_Tps_Controller : public engine::Behaviour {
     void Equip_Rifles() { firearms.equip_done(anim::Equip_Rifles, m_Animator.get()); }
     void Equip_Pistols() { firearms.equip_done(anim::Equip_Pistols, m_Animator.get()); }
     void Shoot_Now_Ray_AI() {}
+    // ---- melee: the combo clips' hit and swing events, the finishers, the super kick
+    void melee_hit(const char* name);
+    void LeftPunchHitAnim() { melee_hit("LeftPunchHitAnim"); }
+    void LeftPunchHitRoundAnim() { melee_hit("LeftPunchHitRoundAnim"); }
+    void Hit_Rabbit_Punch_Left() { melee_hit("Hit_Rabbit_Punch_Left"); }
+    void RightPunchHitAnim() { melee_hit("RightPunchHitAnim"); }
+    void Right_Punch_Overhand() { melee_hit("Right_Punch_Overhand"); }
+    void Hit_Rabbit_Punch_Right() { melee_hit("Hit_Rabbit_Punch_Right"); }
+    void LeftKickMidHitAnim() { melee_hit("LeftKickMidHitAnim"); }
+    void LeftKickMidComboHitAnim() { melee_hit("LeftKickMidComboHitAnim"); }
+    void RightKickUpperHitAnim() { melee_hit("RightKickUpperHitAnim"); }
+    void RightKickMidHitAnim() { melee_hit("RightKickMidHitAnim"); }
+    void Mid_kickRound_left() { melee_hit("Mid_kickRound_left"); }
+    void Superpunch_Right() { melee_hit("Superpunch_Right"); }
+    void Hit_Right_Kick_Uppercut() { melee_hit("Hit_Right_Kick_Uppercut"); }
+    void RightKickDownHitAnim() { melee_hit("RightKickDownHitAnim"); }
+    void RightKickLowRoundHitAnim() { melee_hit("RightKickLowRoundHitAnim"); }
+    void Left_Punch_Sound_Effect() { melee.swing_start(melee.left_punch_idle_audio, parts()); }
+    void Right_Punch_Sound_Effect() { melee.swing_start(melee.right_punch_idle_audio, parts()); }
+    void Left_Kick_Sound_Effect() { melee.swing_start(melee.left_kick_idle_audio, parts()); }
+    void Right_Kick_Sound_Effect() { melee.swing_start(melee.right_kick_idle_audio, parts()); }
+    void Heavy_melee_punch_kick() { melee.Heavy_melee_punch_kick(melee_parts()); }
+    engine::Routine fighting_force(engine::GameObject* enemy_object) {
+        return melee.fighting_force(enemy_object);
+    }
+    engine::Routine slow_mo_effect() { return melee.slow_mo_effect(audio_source.get()); }
+    void super_kick() { melee.super_kick(parts()); }
+    void Super_Kick_Event() { melee.Super_Kick_Event(parts()); }
+    Melee_Parts melee_parts();
     // What a shot or a laser frame reaches this frame.
     Hero_Firearms::Shot_Parts shot_parts();
 

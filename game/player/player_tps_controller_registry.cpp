@@ -242,6 +242,30 @@ NIMBUS_REGISTER(Player_Tps_Controller) {
     t.method("Equip_Rifles", &P::Equip_Rifles);
     t.method("Equip_Pistols", &P::Equip_Pistols);
     t.method("Shoot_Now_Ray_AI", &P::Shoot_Now_Ray_AI);
+    t.method("LeftPunchHitAnim", &P::LeftPunchHitAnim);
+    t.method("LeftPunchHitRoundAnim", &P::LeftPunchHitRoundAnim);
+    t.method("Hit_Rabbit_Punch_Left", &P::Hit_Rabbit_Punch_Left);
+    t.method("RightPunchHitAnim", &P::RightPunchHitAnim);
+    t.method("Right_Punch_Overhand", &P::Right_Punch_Overhand);
+    t.method("Hit_Rabbit_Punch_Right", &P::Hit_Rabbit_Punch_Right);
+    t.method("LeftKickMidHitAnim", &P::LeftKickMidHitAnim);
+    t.method("LeftKickMidComboHitAnim", &P::LeftKickMidComboHitAnim);
+    t.method("RightKickUpperHitAnim", &P::RightKickUpperHitAnim);
+    t.method("RightKickMidHitAnim", &P::RightKickMidHitAnim);
+    t.method("Mid_kickRound_left", &P::Mid_kickRound_left);
+    t.method("Superpunch_Right", &P::Superpunch_Right);
+    t.method("Hit_Right_Kick_Uppercut", &P::Hit_Right_Kick_Uppercut);
+    t.method("RightKickDownHitAnim", &P::RightKickDownHitAnim);
+    t.method("RightKickLowRoundHitAnim", &P::RightKickLowRoundHitAnim);
+    t.method("Left_Punch_Sound_Effect", &P::Left_Punch_Sound_Effect);
+    t.method("Right_Punch_Sound_Effect", &P::Right_Punch_Sound_Effect);
+    t.method("Left_Kick_Sound_Effect", &P::Left_Kick_Sound_Effect);
+    t.method("Right_Kick_Sound_Effect", &P::Right_Kick_Sound_Effect);
+    t.method("Heavy_melee_punch_kick", &P::Heavy_melee_punch_kick);
+    t.method("super_kick", &P::super_kick);
+    t.method("Super_Kick_Event", &P::Super_Kick_Event);
+    t.routine("fighting_force", &P::fighting_force);
+    t.routine("slow_mo_effect", &P::slow_mo_effect);
 
     // The shared statics, so that scripts and watches reach them as Player_Tps_Controller.NAME.
     t.static_field("tps_controller", &P::tps_controller)
