@@ -55,6 +55,8 @@ const HeroSounds& hero_sounds();
 // ---- the hero's animation (hero_animation.cpp)
 engine::ControllerPtr hero_controller();
 engine::ControllerPtr flight_visual_controller();
+// The combos, firing and reload states on the hero's base layer (hero_fighting_animation.cpp).
+void add_hero_fighting_states(engine::LayerBuilder& base);
 // Names of the hero's guns: each gun object's name is also a bool of the hero's animator.
 inline const std::vector<std::string>& hero_gun_names() {
     static const std::vector<std::string> names{"Pistol", "Rifle", "Heavy_Rifle"};

@@ -217,6 +217,8 @@ engine::ControllerPtr hero_controller() {
             .clip(reaction("hero_SuperKick", 0.8f, {{HB::RightUpperLeg, {-100, 0, 0}}, {HB::Spine, {-15, 0, 0}}}));
         base.transition(anim::SuperKick, anim::Grounded).exit_time(0.95f).duration(0.15f);
 
+        add_hero_fighting_states(base);
+
         base.default_state(anim::Grounded);
         for (const char* g : {anim::Grounded, anim::GroundedWithShortGuns, anim::GroundedWithBigGuns}) {
             base.transition(g, "Airborne").if_false(anim::OnGround).duration(0.1f);

@@ -11,6 +11,7 @@
 #include "game/ads/ads_controller.h"
 #include "game/characters/enemy_subscribe.h"
 #include "game/missions/mission_generic_system.h"
+#include "game/foundation/vocabulary.h"
 #include "game/player/hero_state.h"
 #include "game/player/player_tps_controller.h"
 #include "game/player/third_person_character.h"
@@ -78,6 +79,17 @@ nlohmann::json active_population() {
     return a;
 }
 
+// Money lying in the city, waiting for the hero: where each pickup lies.
+nlohmann::json money_pickups() {
+    nlohmann::json list = nlohmann::json::array();
+    for (engine::GameObject* go : engine::GameObject::find_objects_with_tag(tags::Money)) {
+        if (go->is_template() || !go->active_in_hierarchy()) continue;
+        const engine::Vec3 p = go->transform().position();
+        list.push_back({{"position", {p.x, p.y, p.z}}});
+    }
+    return list;
+}
+
 }  // namespace
 
 void install_state_reporter() {
@@ -99,6 +111,7 @@ void install_state_reporter() {
         }
         s["characters"] = character_counts();
         add_missions(s);
+        s["pickups"] = money_pickups();
         if (const engine::Camera* cam = engine::Camera::main()) {
             const engine::Vec3 p = cam->transform().position();
             s["camera"] = {{"position", {p.x, p.y, p.z}}, {"fov", cam->field_of_view}};

@@ -23,6 +23,12 @@ nlohmann::json hero_state() {
     hero["stamina"] = c->movement.player_stamina;
     hero["money"] = Save_Playerpref::Get_Save_int(Enum_save_var::score);
     hero["gun_name_selected"] = c->firearms.gun_name_selected;
+    hero["weapon"] = {{"name", c->firearms.gun_name_selected},
+                      {"clip", c->firearms.bullets_in_clip},
+                      {"reserve", c->firearms.total_bullets_selected}};
+    hero["combo"] = static_cast<int>(c->melee.melee_combo_selected) + 1;  // combo 1 is the laser
+    hero["defeated"] = c->health.defeated();
+    hero["crimes"] = P::crimes_reported;
     hero["flags"] = {
         {"isflying", P::isflying},
         {"run_player", P::run_player},

@@ -33,6 +33,8 @@ Hero_Parts Player_Tps_Controller::parts() {
 
 void Player_Tps_Controller::start() {
     AdsController::Instance().InitializeAds();
+    // A scene that builds its camera after the hero has none at creation; shots need it.
+    if (!cam) cam = Camera::main();
 
     player_from_tag = GameObject::find_with_tag(tags::Player);
     m_Animator = get_component<Animator>();

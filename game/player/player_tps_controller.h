@@ -51,6 +51,7 @@ class Player_Tps_Controller : public engine::Behaviour {
     static inline GameObjectRef& nearest_enemy_target_melee =
         player_shared.nearest_enemy_target_melee;
     static inline bool& flash_mode = player_shared.flash_mode;
+    static inline int& crimes_reported = player_shared.crimes_reported;
 
     // ---- the hero's own components, found at start-up
     engine::Ref<RagdollHelper> ragdoll_script_functionality;

@@ -276,5 +276,6 @@ NIMBUS_REGISTER(Player_Tps_Controller) {
         .static_field("retrieve_now", &P::retrieve_now)
         .static_field("run_player", &P::run_player)
         .static_field("nearest_enemy_target_melee", &P::nearest_enemy_target_melee)
-        .static_field("flash_mode", &P::flash_mode);
+        .static_field("flash_mode", &P::flash_mode)
+        .static_field("crimes_reported", &P::crimes_reported);
 }
