@@ -60,6 +60,7 @@ void build_first_scene(engine::Scene&) {
     CameraRigObjects rig = build_camera_rig(hero, L.atmosphere);
     HudObjects hud = build_hud(hero.root);
     wire_hero(hero, rig, hud);
+    place_weapon_pickups(L.hero_start, L.hero_start_yaw_degrees);
     build_street(L, city.paths, L.hero_start);
     build_world_edge(L, hero.root);
     build_missions(L, hud.canvas);

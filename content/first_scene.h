@@ -153,6 +153,9 @@ struct HudObjects {
 // `controller` is the object whose components the buttons call by name (the hero).
 HudObjects build_hud(engine::GameObject* controller);
 
+// One pickup of each weapon a few metres ahead of the hero's start (hero_pickups.cpp).
+void place_weapon_pickups(engine::Vec3 hero_start, float yaw_degrees);
+
 // Wires the game components onto the hero, the rig and the HUD (hero_wiring.cpp).
 void wire_hero(const HeroObjects& hero, const CameraRigObjects& rig, const HudObjects& hud);
 

@@ -21,6 +21,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "game/characters/ragdoll_helper.h"
+#include "game/effects/wait_and_off.h"
 #include "game/foundation/vocabulary.h"
 
 using engine::Color;
@@ -376,9 +377,11 @@ HeroObjects build_hero(Vec3 position, float yaw_degrees) {
     }
     h.blood_impact_template = GameObject::create_template("blood_impact");
     h.blood_impact_template->add_component<engine::ParticleSystem>()->apply_preset(engine::ParticlePreset::Blood);
+    h.blood_impact_template->add_component<wait_and_off>()->off_val = 1.0f;  // back to its pool
     h.blood_impact_template->set_active(false);
     h.muzzle_flash_template = GameObject::create_template("Muzzle_Flashes1");
     h.muzzle_flash_template->add_component<engine::ParticleSystem>()->apply_preset(engine::ParticlePreset::MuzzleFlash);
+    h.muzzle_flash_template->add_component<wait_and_off>()->off_val = 0.1f;
     h.muzzle_flash_template->set_active(false);
     h.car_collide_particle = GameObject::create_template("car_collide_particle");
     h.car_collide_particle->add_component<engine::ParticleSystem>()->apply_preset(engine::ParticlePreset::Sparks);

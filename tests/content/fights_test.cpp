@@ -155,3 +155,24 @@ TEST_F(Fights, TheDefeatedHeroRevivesFor1000AndStandsAtHomeWithFullHealth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Fights, WalkingOverAWeaponPickupSelectsThatWeapon) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    s.frames(30);
+    Player_Tps_Controller* c = s.controller();
+    GameObject* lying = GameObject::find("pickup_Rifle");
+    ASSERT_NE(lying, nullptr);
+    ASSERT_TRUE(c->firearms.gun_name_selected.empty());
+    Vec3 p = lying->transform().position();
+    p.y = s.hero()->transform().position().y;
+    s.hero()->transform().set_position(p);
+    s.frames(10);
+    EXPECT_EQ(c->firearms.gun_name_selected, "Rifle");
+    EXPECT_FALSE(lying->active_self()) << "picked up";
+    EXPECT_GT(c->firearms.bullets_in_clip, 0);
+}
+
+}  // namespace
