@@ -26,20 +26,38 @@ struct Strike {
 };
 
 constexpr float kSwingLead = 0.06f;  // normalised time between swing start and impact
+// The skeleton's rest pose holds the arms out sideways; every arm key lowers them by this much
+// (left arm about +Z, right arm about -Z), as the locomotion clips do.
+constexpr float kArmDown = 72.0f;
+
+// The lowering of `bone` when it is an arm.
+float arm_down(HB bone) {
+    if (bone == HB::LeftUpperArm) return kArmDown;
+    if (bone == HB::RightUpperArm) return -kArmDown;
+    return 0;
+}
 
 // A looping combo: the strikes spread evenly, each limb out at its impact and back between.
 engine::ClipPtr combo(const std::string& name, float seconds, const std::vector<Strike>& strikes) {
     ClipBuilder b(name, seconds);
     b.loop(true);
-    b.pose(0, {{HB::Spine, {5, 0, 0}}});
+    const engine::ClipBuilder::BoneEuler guard_l{HB::LeftUpperArm, {-40, 0, kArmDown - 20}};
+    const engine::ClipBuilder::BoneEuler guard_r{HB::RightUpperArm, {-40, 0, 20 - kArmDown}};
+    b.pose(0, {{HB::Spine, {5, 0, 0}}, guard_l, guard_r});
     const float step = 1.0f / static_cast<float>(strikes.size());
     for (std::size_t i = 0; i < strikes.size(); ++i) {
         const Strike& s = strikes[i];
         const float t = step * (static_cast<float>(i) + 0.6f);
         const float twist = (i % 2 == 0) ? 25.0f : -25.0f;
-        b.pose((t - step * 0.5f) * seconds, {{s.upper, {0, 0, 0}}, {HB::Spine, {5, 0, 0}}});
-        b.pose(t * seconds, {{s.upper, {-s.reach, 0, 0}}, {HB::Spine, {10, twist, 0}}});
-        b.pose((t + step * 0.35f) * seconds, {{s.upper, {0, 0, 0}}, {HB::Spine, {5, 0, 0}}});
+        const float down = arm_down(s.upper);
+        const bool arm = down != 0;
+        // Between blows the arms keep their guard; a kick leaves them there.
+        const engine::ClipBuilder::BoneEuler rest =
+            arm ? (down > 0 ? guard_l : guard_r) : engine::ClipBuilder::BoneEuler{s.upper, {0, 0, 0}};
+        const engine::ClipBuilder::BoneEuler out{s.upper, {-s.reach, 0, arm ? down * 0.15f : 0}};
+        b.pose((t - step * 0.5f) * seconds, {rest, {HB::Spine, {5, 0, 0}}});
+        b.pose(t * seconds, {out, {HB::Spine, {10, twist, 0}}});
+        b.pose((t + step * 0.35f) * seconds, {rest, {HB::Spine, {5, 0, 0}}});
         b.event(t - kSwingLead, s.swing);
         b.event(t, s.hit);
     }
@@ -55,10 +73,11 @@ constexpr const char* kKickR = "Right_Kick_Sound_Effect";
 engine::ClipPtr firing(const std::string& name, float seconds, float arms) {
     ClipBuilder b(name, seconds);
     b.loop(true);
-    b.pose(0, {{HB::RightUpperArm, {arms, 0, 0}}, {HB::LeftUpperArm, {arms, 0, 0}}, {HB::Chest, {0, 0, 0}}});
-    b.pose(seconds * 0.3f, {{HB::RightUpperArm, {arms - 6, 0, 0}}, {HB::LeftUpperArm, {arms - 6, 0, 0}},
+    const float l = 10 + kArmDown, r = -10 - kArmDown;
+    b.pose(0, {{HB::RightUpperArm, {arms, 0, r}}, {HB::LeftUpperArm, {arms, 0, l}}, {HB::Chest, {0, 0, 0}}});
+    b.pose(seconds * 0.3f, {{HB::RightUpperArm, {arms - 6, 0, r}}, {HB::LeftUpperArm, {arms - 6, 0, l}},
                             {HB::Chest, {-3, 0, 0}}});
-    b.pose(seconds, {{HB::RightUpperArm, {arms, 0, 0}}, {HB::LeftUpperArm, {arms, 0, 0}}, {HB::Chest, {0, 0, 0}}});
+    b.pose(seconds, {{HB::RightUpperArm, {arms, 0, r}}, {HB::LeftUpperArm, {arms, 0, l}}, {HB::Chest, {0, 0, 0}}});
     b.event(0.1f, "Shoot_Event");
     return b.build();
 }
@@ -66,9 +85,10 @@ engine::ClipPtr firing(const std::string& name, float seconds, float arms) {
 engine::ClipPtr reload(const std::string& name, float seconds) {
     ClipBuilder b(name, seconds);
     b.loop(false);
-    b.pose(0, {{HB::LeftUpperArm, {-60, 0, 0}}, {HB::Head, {0, 0, 0}}});
-    b.pose(seconds * 0.5f, {{HB::LeftUpperArm, {-20, 0, 40}}, {HB::Head, {15, 0, 0}}});
-    b.pose(seconds, {{HB::LeftUpperArm, {-60, 0, 0}}, {HB::Head, {0, 0, 0}}});
+    b.pose(0, {{HB::LeftUpperArm, {-60, 0, kArmDown}}, {HB::RightUpperArm, {-60, 0, -kArmDown}}, {HB::Head, {0, 0, 0}}});
+    b.pose(seconds * 0.5f, {{HB::LeftUpperArm, {-20, 0, kArmDown - 30}}, {HB::RightUpperArm, {-50, 0, -kArmDown}},
+                            {HB::Head, {15, 0, 0}}});
+    b.pose(seconds, {{HB::LeftUpperArm, {-60, 0, kArmDown}}, {HB::RightUpperArm, {-60, 0, -kArmDown}}, {HB::Head, {0, 0, 0}}});
     b.event(0.2f, "ReloadSound");
     b.event(0.7f, "reload_sound");
     return b.build();
@@ -126,6 +146,19 @@ void add_hero_fighting_states(engine::LayerBuilder& base) {
     for (const char* from : {anim::Grounded, anim::GroundedWithShortGuns, anim::GroundedWithBigGuns})
         base.transition(from, anim::Reloading).if_true(anim::Reloading).duration(0.1f);
     base.transition(anim::Reloading, anim::Grounded).exit_time(0.98f).duration(0.1f);
+
+    // Equipping a picked-up weapon: the hand reaches back, and the clip's end shows the gun.
+    for (const char* equip : {anim::Equip_Pistols, anim::Equip_Rifles}) {
+        ClipBuilder b(std::string("hero_") + equip, 0.5f);
+        b.loop(false);
+        b.pose(0, {{HB::RightUpperArm, {0, 0, -kArmDown}}});
+        b.pose(0.25f, {{HB::RightUpperArm, {40, 0, -kArmDown + 20}}});
+        b.pose(0.5f, {{HB::RightUpperArm, {-60, 0, -kArmDown}}});
+        b.event(0.9f, equip);
+        base.state(equip).clip(b.build());
+        base.transition(anim::Grounded, equip).if_true(equip).if_false(anim::has_gun).duration(0.05f);
+        base.transition(equip, anim::Grounded).exit_time(0.98f).duration(0.1f);
+    }
 }
 
 }  // namespace content
