@@ -151,9 +151,10 @@ void add_hero_fighting_states(engine::LayerBuilder& base) {
     for (const char* equip : {anim::Equip_Pistols, anim::Equip_Rifles}) {
         ClipBuilder b(std::string("hero_") + equip, 0.5f);
         b.loop(false);
-        b.pose(0, {{HB::RightUpperArm, {0, 0, -kArmDown}}});
-        b.pose(0.25f, {{HB::RightUpperArm, {40, 0, -kArmDown + 20}}});
-        b.pose(0.5f, {{HB::RightUpperArm, {-60, 0, -kArmDown}}});
+        const engine::ClipBuilder::BoneEuler left{HB::LeftUpperArm, {0, 0, kArmDown}};
+        b.pose(0, {{HB::RightUpperArm, {0, 0, -kArmDown}}, left});
+        b.pose(0.25f, {{HB::RightUpperArm, {40, 0, -kArmDown + 20}}, left});
+        b.pose(0.5f, {{HB::RightUpperArm, {-60, 0, -kArmDown}}, left});
         b.event(0.9f, equip);
         base.state(equip).clip(b.build());
         base.transition(anim::Grounded, equip).if_true(equip).if_false(anim::has_gun).duration(0.05f);
