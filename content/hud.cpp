@@ -236,7 +236,7 @@ HudObjects build_hud(GameObject* controller) {
                                    {0.9f, 0.9f, 0.9f, 0.6f}, controller, "");
     h.car_drive_btn->set_active(false);
     h.kick_btn = click_button(ui, "kick_btn", "Kick", {1, 0}, {-520, 430}, {120, 120},
-                              {1, 0.5f, 0.3f, 0.6f}, controller, "");
+                              {1, 0.5f, 0.3f, 0.6f}, controller, "super_kick");
     h.kick_btn->set_active(false);
     h.car_exit_btn = click_button(h.drive_car_ui, "car_exit_btn", "Exit", {1, 1}, {-90, -150}, {120, 120},
                                   {0.9f, 0.9f, 0.9f, 0.6f}, controller, "");
