@@ -176,3 +176,30 @@ TEST_F(Fights, WalkingOverAWeaponPickupSelectsThatWeapon) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a run, once the view is back at rest, nothing undoes a finisher's slow motion: it
+// lasts its tenth of a game second (a second of real time) and then ends by itself.
+TEST_F(Fights, AfterARunTheSlowMotionLastsItsTenthOfASecond) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    s.frames(30);
+    Player_Tps_Controller* c = s.controller();
+    s.in->play({at(0, bit("Run")), at(1.0)});
+    s.frames(60);
+    for (int i = 0; i < 300 && c->movement.camer_zoom_back_optimized; ++i) s.frames(1);
+    ASSERT_FALSE(c->movement.camer_zoom_back_optimized) << "the view came back to rest";
+    c->start_routine("slow_mo_effect");
+    EXPECT_FLOAT_EQ(engine::time::time_scale(), 0.1f);
+    s.frames(50);  // 0.083 s of game time
+    EXPECT_FLOAT_EQ(engine::time::time_scale(), 0.1f);
+    EXPECT_FLOAT_EQ(engine::time::fixed_delta_time(), 0.002f);
+    s.frames(15);
+    EXPECT_FLOAT_EQ(engine::time::time_scale(), 1.0f);
+    EXPECT_FLOAT_EQ(engine::time::fixed_delta_time(), 0.02f);
+    s.frames(30);
+    EXPECT_FLOAT_EQ(engine::time::time_scale(), 1.0f);
+}
+
+}  // namespace
