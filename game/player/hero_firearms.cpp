@@ -178,8 +178,7 @@ void Hero_Firearms::Laser_Ray(const Shot_Parts& s) {
     if (!s.cam) return;
     const Vec3 from = s.cam->position();
     physics::RaycastHit hit;
-    if (!physics::raycast(from, (aim - from).normalized(), &hit, kInfinity,
-                          layer_to_shoot) ||
+    if (!physics::raycast(from, (aim - from).normalized(), &hit, kInfinity, layer_to_shoot) ||
         !hit.collider)
         return;
     if (is_character_tag(hit.collider->tag(), s.must_have_enemy)) {

@@ -104,8 +104,8 @@ class Hero_Firearms {
   public:
     using GameObjectRef = engine::Ref<engine::GameObject>;
 
-    static constexpr int kLaserDamage = 10;     // per frame on a character
-    static constexpr int kLaserCarDamage = 5;   // per frame on a car
+    static constexpr int kLaserDamage = 10;    // per frame on a character
+    static constexpr int kLaserCarDamage = 5;  // per frame on a car
     static constexpr int kAlarmRadius = 30;
 
     std::vector<Guns> guns;                              // scene
@@ -147,12 +147,12 @@ class Hero_Firearms {
 
     // What a shot reaches besides the concern's own fields.
     struct Shot_Parts {
-        engine::GameObject* hero = nullptr;           // the alarm's fighter
-        engine::Transform* cam = nullptr;             // the ray's origin
-        engine::GameObject* crosshair = nullptr;      // the aim point
-        engine::AudioSource* audio = nullptr;         // audio_source
-        engine::AudioSource* audio2 = nullptr;        // audio_source2
-        engine::Behaviour* owner = nullptr;           // runs the recoil routine
+        engine::GameObject* hero = nullptr;       // the alarm's fighter
+        engine::Transform* cam = nullptr;         // the ray's origin
+        engine::GameObject* crosshair = nullptr;  // the aim point
+        engine::AudioSource* audio = nullptr;     // audio_source
+        engine::AudioSource* audio2 = nullptr;    // audio_source2
+        engine::Behaviour* owner = nullptr;       // runs the recoil routine
         camera_shake_effect_action* shaker = nullptr;
         CrossHair* cross_hair = nullptr;
         std::string_view must_have_enemy = kMustHaveEnemyDefault;  // the character test

@@ -57,7 +57,8 @@ float Hero_Health::player_health_functionality(int damage, RagdollHelper* ragdol
         player_detail::set_active(lose_panel, true);
         AdsController::Instance().ShowNativeAd();
         getting_score = Save_Playerpref::Get_Save_int(Enum_save_var::score);
-        if (Button* b = retrieve_money_btn.get()) b->set_interactable(getting_score >= kRevivalPrice);
+        if (Button* b = retrieve_money_btn.get())
+            b->set_interactable(getting_score >= kRevivalPrice);
     }
     return player_health;
 }

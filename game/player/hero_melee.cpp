@@ -78,6 +78,8 @@ void Hero_Melee::knock_back_boost() {
 const std::vector<Melee_Hit>& Hero_Melee::hits() {
     using L = Melee_Hit::Limb;
     using H = Melee_Hit::Heavy;
+    // One blow a line, as the combo clips' table reads.
+    // clang-format off
     static const std::vector<Melee_Hit> table = {
         {.name = "LeftPunchHitAnim", .limb = L::Left_hand, .radius = 0.15f, .reaction = anim::Hit_Front_Weak, .on_root = false, .damage = 10, .shake = true, .heavy = H::none},
         {.name = "LeftPunchHitRoundAnim", .limb = L::Left_hand, .radius = 0.15f, .reaction = anim::Hit_High_Front_Right_Medium, .on_root = true, .damage = 10, .shake = true, .heavy = H::none},
@@ -95,6 +97,7 @@ const std::vector<Melee_Hit>& Hero_Melee::hits() {
         {.name = "RightKickDownHitAnim", .limb = L::Right_foot, .radius = 0.15f, .reaction = anim::Down_Back_KO, .on_root = false, .damage = 20, .shake = true, .heavy = H::down},
         {.name = "RightKickLowRoundHitAnim", .limb = L::Right_foot, .radius = 0.2f, .reaction = anim::Low_KO_Right, .on_root = false, .damage = 20, .shake = true, .heavy = H::down},
     };
+    // clang-format on
     return table;
 }
 
@@ -106,20 +109,28 @@ const Melee_Hit* Hero_Melee::find_hit(const std::string& name) {
 
 GameObject* Hero_Melee::limb(Melee_Hit::Limb l) const {
     switch (l) {
-        case Melee_Hit::Limb::Left_hand: return Left_hand.get();
-        case Melee_Hit::Limb::Right_hand: return Right_hand.get();
-        case Melee_Hit::Limb::Left_foot: return Left_foot.get();
-        case Melee_Hit::Limb::Right_foot: return Right_foot.get();
+        case Melee_Hit::Limb::Left_hand:
+            return Left_hand.get();
+        case Melee_Hit::Limb::Right_hand:
+            return Right_hand.get();
+        case Melee_Hit::Limb::Left_foot:
+            return Left_foot.get();
+        case Melee_Hit::Limb::Right_foot:
+            return Right_foot.get();
     }
     return nullptr;
 }
 
 const Ref<AudioClip>& Hero_Melee::impact_sound(Melee_Hit::Limb l) const {
     switch (l) {
-        case Melee_Hit::Limb::Left_hand: return left_punch_hit_audio;
-        case Melee_Hit::Limb::Right_hand: return right_punch_hit_audio;
-        case Melee_Hit::Limb::Left_foot: return left_kick_hit_audio;
-        case Melee_Hit::Limb::Right_foot: break;
+        case Melee_Hit::Limb::Left_hand:
+            return left_punch_hit_audio;
+        case Melee_Hit::Limb::Right_hand:
+            return right_punch_hit_audio;
+        case Melee_Hit::Limb::Left_foot:
+            return left_kick_hit_audio;
+        case Melee_Hit::Limb::Right_foot:
+            break;
     }
     return right_kick_hit_audio;
 }
