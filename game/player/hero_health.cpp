@@ -94,10 +94,7 @@ void Hero_Health::Retrieve_with_money(const Hero_Parts& p, RagdollHelper* ragdol
 void Hero_Health::retrieve_ragdoll(const Hero_Parts& p, RagdollHelper* ragdoll) {
     player_health = static_cast<float>(default_saved_health);
     player_health_functionality(0, ragdoll);
-    // The body's own get-up; a helper without it leaves the limbs to the animation.
-    if (ragdoll) {
-        if (!ragdoll->game_object()->send_message("player_retrive")) ragdoll->ragdolled = false;
-    }
+    if (ragdoll) ragdoll->player_retrive();  // the body's own get-up back to animation
     player_shared.retrieve_now = true;
     if (p.owner) p.owner->invoke("Restart", kRevivalDelay);
 }

@@ -130,7 +130,6 @@ TEST_F(DefeatTest, RevivalForMoneyChargesOnceAndStandsAtHomeWithFullHealth) {
     EXPECT_EQ(balance(), 0) << "exactly 1000 leaves 0";
     EXPECT_FLOAT_EQ(c_->health.player_health, 100.0f) << "the maximum, not the health before";
     EXPECT_TRUE(Player_Tps_Controller::retrieve_now);
-    EXPECT_FALSE(ragdolled());
     Save_Playerpref::Save_int(Enum_save_var::score, 5000);
     c_->call("Retrieve_with_money");  // a second tap during the revival
     c_->call("Retrieve_With_Rewarded_video");
@@ -144,6 +143,7 @@ TEST_F(DefeatTest, RevivalForMoneyChargesOnceAndStandsAtHomeWithFullHealth) {
     EXPECT_LT((s_.hero->transform().position() - home).magnitude(), 0.5f);
     EXPECT_FLOAT_EQ(c_->health.player_health, 100.0f);
     EXPECT_EQ(c_->free_look_cam_script->Target(), s_.hero);
+    EXPECT_FALSE(ragdolled()) << "the body got up";
 }
 
 TEST_F(DefeatTest, RevivalForMoneyBelowThePriceDoesNothing) {
