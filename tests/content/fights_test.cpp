@@ -203,3 +203,25 @@ TEST_F(Fights, AfterARunTheSlowMotionLastsItsTenthOfASecond) {
 }
 
 }  // namespace
+
+namespace {
+
+// The defeat panel's menu button, pressed during a revival: an interstitial, a second later
+// the main menu, unpaused.
+TEST_F(Fights, TheMenuButtonOfTheDefeatPanelGoesBackToTheMenu) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    s.frames(30);
+    Player_Tps_Controller* c = s.controller();
+    Save_Playerpref::Save_int(Enum_save_var::score, 1000);
+    c->call("player_health_functionality", 500);
+    c->call("Retrieve_with_money");
+    ASSERT_TRUE(Player_Tps_Controller::retrieve_now);
+    Pause_functionality::pause = true;
+    s.in->play({at(0, 0, 0, 0, {"menu"}), at(0.1)});
+    s.frames(80);
+    EXPECT_EQ(s.eng.active_scene().name(), "Menu");
+    EXPECT_FALSE(Pause_functionality::pause);
+}
+
+}  // namespace
