@@ -80,7 +80,10 @@ TEST(MissionsStory, TheFirstTwoMissionsPlayFromStartToPassAndStayPassed) {
         EXPECT_EQ(sys->missions_passed(), 2);
         EXPECT_EQ(sys->current_mission(), nullptr);
         EXPECT_NE(sys->mission_pass_things_text->text.find("'GANGSTER BRO'"), std::string::npos);
-        EXPECT_EQ(Save_Playerpref::Get_Save_int(Enum_save_var::score), money_before + 2000);
+        // The reward, and whatever of the three men's money (50 each) fell within the hero's
+        // reach and was picked up on the spot.
+        const int picked = Save_Playerpref::Get_Save_int(Enum_save_var::score) - money_before - 2000;
+        EXPECT_TRUE(picked >= 0 && picked <= 150 && picked % 50 == 0) << picked;
 
         const nlohmann::json state = engine::runtime::state_snapshot();
         EXPECT_EQ(state["missions_passed"], 2);
