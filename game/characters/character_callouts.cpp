@@ -20,12 +20,11 @@ float damage_hero(GameObject* hero, int damage) {
     if (!c) return 1;
     ++CharacterCombatTally::hero_hits;
     CharacterCombatTally::hero_damage += damage;
-    // The hero's own health entry point (defeat, panels) is not in the game yet: the hit lowers
-    // the health it reads and is logged.
-    c->health.player_health -= static_cast<float>(damage);
+    // Through the hero's own health entry point: the bar, defeat and its panel follow.
+    const float left = c->player_health_functionality(damage);
     log::info("Hero hit by a character: " + std::to_string(damage) + " damage, " +
-              std::to_string(static_cast<int>(c->health.player_health)) + " health left");
-    return c->health.player_health;
+              std::to_string(static_cast<int>(left)) + " health left");
+    return left;
 }
 
 void hero_sound(GameObject* hero, AudioClip* clip) {

@@ -2,9 +2,8 @@
 // What the characters call on the hero, the wanted level and the city cars, in one place, and
 // the running tally of their shots and blows that the run report shows.
 //
-// The hero's damage goes through the controller's health entry point where it has one; until
-// then a hit lowers `player_health` directly, and every hit is counted and logged. The crime
-// report is silent while the scene has no wanted level; a car is reached through the calls the
+// The hero's damage goes through his controller's health entry point, and every hit is counted
+// and logged. The crime report is silent while the scene has no wanted level; a car is reached through the calls the
 // car module installs.
 #include <cstdint>
 

@@ -19,12 +19,11 @@ void set_ragdolled(GameObject& body, bool on) {
     if (auto* r = body.get_component<RagdollHelper>()) r->ragdolled = on;
 }
 
-// The hero's health after `damage`, through the controller's health value.
+// The hero's health after `damage`, through his own health entry point (bar, defeat, panel).
 float hero_damage(GameObject& hero, int damage) {
     auto* c = hero.get_component<Player_Tps_Controller>();
     if (!c) return 0;
-    c->health.player_health -= static_cast<float>(damage);
-    return c->health.player_health;
+    return c->player_health_functionality(damage);
 }
 
 }  // namespace

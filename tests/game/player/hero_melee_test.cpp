@@ -152,7 +152,9 @@ TEST_F(BlowTest, ALightHitReactsBeforeTheDamageAndAlarmsEvenWhenItKills) {
         EXPECT_EQ(who->health, r.health - 10);
         EXPECT_EQ(brain(bystander)->ai_behaviour_action, AI_Behaviour_Actions::Fear_and_run)
             << "the street flees";
-        if (!r.kills) EXPECT_TRUE(who->get_component<engine::Animator>()->is_in_state(anim::Hit_Front_Weak));
+        if (!r.kills) {
+            EXPECT_TRUE(who->get_component<engine::Animator>()->is_in_state(anim::Hit_Front_Weak));
+        }
         EXPECT_EQ(player_shared.crimes_reported, 0) << "light hits report no crime";
         engine::destroy(who->game_object());
         engine::destroy(bystander->game_object());
