@@ -49,8 +49,12 @@ bool car_player_driver(GameObject* car, GameObject*& driver) {
     return car && g_car_calls.player_driver && g_car_calls.player_driver(car, driver);
 }
 
-bool damage_car(GameObject* car, int amount) {
-    return car && g_car_calls.damage && g_car_calls.damage(car, amount);
+bool damage_car(GameObject* car, int amount, float* health_left) {
+    return car && g_car_calls.damage && g_car_calls.damage(car, amount, health_left);
+}
+
+bool set_car_health(GameObject* car, float health) {
+    return car && g_car_calls.set_health && g_car_calls.set_health(car, health);
 }
 
 }  // namespace character_callouts

@@ -40,13 +40,17 @@ bool car_player_driver(engine::GameObject* car, engine::GameObject*& driver);
 // generator from: real time in windowed play, the fixed frame clock in headless runs, so a
 // scripted run replays exactly.
 int clock_millisecond();
-// Lowers the health of the car script on `car` by `amount`; false when there is none.
-bool damage_car(engine::GameObject* car, int amount);
+// Lowers the health of the car script on `car` by `amount`; false when there is none. The
+// health left goes into `health_left` when given.
+bool damage_car(engine::GameObject* car, int amount, float* health_left = nullptr);
+// Sets the health of the car script on `car`; false when there is none.
+bool set_car_health(engine::GameObject* car, float health);
 
 // The city cars sit above the characters, so they hand in how they are reached when the first
 // car starts; until then a car is "none" to the two calls above.
 struct CarCalls {
-    bool (*damage)(engine::GameObject* car, int amount) = nullptr;
+    bool (*damage)(engine::GameObject* car, int amount, float* health_left) = nullptr;
+    bool (*set_health)(engine::GameObject* car, float health) = nullptr;
     bool (*player_driver)(engine::GameObject* car, engine::GameObject*& driver) = nullptr;
 };
 void install_car_calls(CarCalls calls);

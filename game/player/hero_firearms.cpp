@@ -4,6 +4,7 @@
 
 #include "engine/physics/physics.h"
 #include "engine/render/effects.h"
+#include "game/characters/character_callouts.h"
 #include "game/characters/enemy_subscribe.h"
 #include "game/characters/generic_health_system.h"
 #include "game/effects/camera_shake_effect_action.h"
@@ -143,6 +144,22 @@ void Hero_Firearms::hit_character(Collider& c, int damage, Vec3 point, const Sho
     if (alive_before && health->health <= 0) player_detail::report_crime();
 }
 
+// A car struck by a shot or the beam: its sparks (not pooled), the damage on the car script of
+// the collider's parent's parent, and a crime when that finishes the car.
+void Hero_Firearms::hit_car(Collider& c, int damage, Vec3 point, const Shot_Parts& s) {
+    if (GameObject* sparks = car_collide_particle.get()) instantiate(*sparks, point, Quat::identity());
+    Transform* parent = c.transform().parent();
+    Transform* car = parent ? parent->parent() : nullptr;
+    float left = 1;
+    if (car && character_callouts::damage_car(car->game_object(), damage, &left) && left <= 0)
+        player_detail::report_crime();
+    player_detail::play_on(s.audio2, car_collide_sound);
+}
+
+bool Hero_Firearms::is_car(const Collider& c) {
+    return c.compare_tag(tags::AI_Cars) || c.compare_tag(tags::Five_Star);
+}
+
 void Hero_Firearms::Shoot_Now_Ray(const Shot_Parts& s) {
     if (bullets_in_clip <= 0) return;
     player_detail::play_on(s.audio, fire_sound_selected);
@@ -154,8 +171,11 @@ void Hero_Firearms::Shoot_Now_Ray(const Shot_Parts& s) {
         const Vec3 dir = (s.crosshair->transform().position() - from).normalized();
         physics::RaycastHit hit;
         if (physics::raycast(from, dir, &hit, static_cast<float>(range_selected), layer_to_shoot) &&
-            hit.collider && is_character_tag(hit.collider->tag(), s.must_have_enemy))
-            hit_character(*hit.collider, damage_selected, hit.point, s);
+            hit.collider) {
+            if (is_character_tag(hit.collider->tag(), s.must_have_enemy))
+                hit_character(*hit.collider, damage_selected, hit.point, s);
+            if (is_car(*hit.collider)) hit_car(*hit.collider, damage_selected, hit.point, s);
+        }
     }
     --bullets_in_clip;
     show_counter();
@@ -185,6 +205,7 @@ void Hero_Firearms::Laser_Ray(const Shot_Parts& s) {
         hit_character(*hit.collider, kLaserDamage, hit.point, s);
         if (GameObject* t = blood_impact.get()) instantiate(*t, hit.point, Quat::identity());
     }
+    if (is_car(*hit.collider)) hit_car(*hit.collider, kLaserCarDamage, hit.point, s);
 }
 
 void Hero_Firearms::equip_done(const char* equip_bool, Animator* animator) {

@@ -199,4 +199,6 @@ class Hero_Firearms {
     // A character struck by a shot or the laser: impact flag, damage, alarm, pooled blood;
     // the crime only for the blow that kills.
     void hit_character(engine::Collider& c, int damage, engine::Vec3 point, const Shot_Parts& s);
+    void hit_car(engine::Collider& c, int damage, engine::Vec3 point, const Shot_Parts& s);
+    static bool is_car(const engine::Collider& c);  // tagged "AI_Cars" or "Five_Star"
 };

@@ -4,6 +4,7 @@
 #include "engine/math/mathf.h"
 #include "engine/navigation/nav_mesh_agent.h"
 #include "engine/physics/physics.h"
+#include "game/characters/character_callouts.h"
 #include "game/characters/enemy_subscribe.h"
 #include "game/characters/generic_health_system.h"
 #include "game/characters/ragdoll_helper.h"
@@ -263,8 +264,10 @@ void Hero_Melee::Super_Kick_Event(const Hero_Parts& p) {
             if (!c->compare_tag(tags::AI_Cars)) continue;
             const Vec3 dir =
                 (c->transform().position() - p.self->position()).normalized() + Vec3::up() * 0.1f;
-            if (auto* body = c->transform().root().game_object()->get_component<Rigidbody>())
+            GameObject* car = c->transform().root().game_object();
+            if (auto* body = car->get_component<Rigidbody>())
                 body->add_force(dir * kSuperKickSpeed, ForceMode::VelocityChange);
+            character_callouts::set_car_health(car, kSuperKickCarHealth);  // smoking, not wrecked
             player_detail::play_on(p.audio, right_kick_hit_audio);
             break;
         }

@@ -92,6 +92,7 @@ class Hero_Melee {
     static constexpr float kLungeSpeed = 50.0f;  // metres per second, one step
     static constexpr float kTurnRate = 250.0f;
     static constexpr float kSuperKickSpeed = 60.0f;
+    static constexpr float kSuperKickCarHealth = 10.0f;  // the smoking level
     // The hit operations by event name, in the order of the combo clips' table.
     static const std::vector<Melee_Hit>& hits();
     static const Melee_Hit* find_hit(const std::string& name);

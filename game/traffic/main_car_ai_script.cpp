@@ -123,12 +123,19 @@ engine::Camera* main_car_ai_script::main_camera() const {
 // ------------------------------------------------------------------ set-up and activation
 
 namespace {
-// How the people reach a car: the car script on the object they name (a shot's or a collider's
+// How the people and the hero reach a car: the car script on the object they name (a shot's or a collider's
 // root). Its health is public; the explosion follows from the car's own frame step.
-bool damage_car_by_people(GameObject* car, int amount) {
+bool damage_car_by_people(GameObject* car, int amount, float* health_left) {
     main_car_ai_script* c = car->get_component<main_car_ai_script>();
     if (!c) return false;
     c->Car_health -= static_cast<float>(amount);
+    if (health_left) *health_left = c->Car_health;
+    return true;
+}
+bool set_car_health_by_people(GameObject* car, float health) {
+    main_car_ai_script* c = car->get_component<main_car_ai_script>();
+    if (!c) return false;
+    c->Car_health = health;
     return true;
 }
 bool car_player_driver_for_people(GameObject* car, GameObject*& driver) {
@@ -140,7 +147,8 @@ bool car_player_driver_for_people(GameObject* car, GameObject*& driver) {
 }  // namespace
 
 void main_car_ai_script::start() {
-    character_callouts::install_car_calls({damage_car_by_people, car_player_driver_for_people});
+    character_callouts::install_car_calls(
+        {damage_car_by_people, set_car_health_by_people, car_player_driver_for_people});
     car_rigidbody = get_component<engine::Rigidbody>();
     engine::Rigidbody* rb = car_rigidbody.get();
     if (rb && center_of_mass) rb->set_center_of_mass(center_of_mass->transform().local_position());

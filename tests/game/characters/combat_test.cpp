@@ -188,7 +188,7 @@ TEST_F(CombatTest, AShotDoesWhatItsTargetCalls) {
     static int car_damage = 0;
     car_damage = 0;
     character_callouts::install_car_calls(
-        {[](GameObject*, int amount) { car_damage += amount; return true; }, nullptr});
+        {[](GameObject*, int amount, float*) { car_damage += amount; return true; }, nullptr, nullptr});
     c.brain->Shoot_Event();
     character_callouts::install_car_calls({});
     EXPECT_EQ(CharacterCombatTally::car_hits, hits + 1);

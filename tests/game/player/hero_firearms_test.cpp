@@ -64,6 +64,7 @@ TEST_F(FirearmsConcernTest, LaserSpendsStaminaTurnsTheViewAndStops) {
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/effects.h"
+#include "game/characters/character_callouts.h"
 #include "game/characters/generic_health_system.h"
 #include "game/foundation/vocabulary.h"
 #include "game/player/hero_records.h"
@@ -189,6 +190,41 @@ TEST_F(ShotTest, AShotWoundsThenKillsAndOnlyTheKillIsACrime) {
     EXPECT_EQ(f_.bullets_in_clip, 1);
     EXPECT_EQ(f_.bullets_in_clip_remain->text, "1");
     EXPECT_EQ(f_.total_bullets->text, " / 12");
+}
+
+// A car in the line of fire: its collider sits two levels under the car, whose script takes the
+// damage (the weapon's per shot, 5 per laser frame); the shot that finishes it is a crime.
+TEST_F(ShotTest, ShotsAndTheBeamDamageTheCarBehindTheCollider) {
+    static GameObject* struck = nullptr;
+    static float car_health = 0;
+    struck = nullptr;
+    car_health = 15;
+    character_callouts::install_car_calls(
+        {[](GameObject* car, int amount, float* left) {
+             struck = car;
+             car_health -= static_cast<float>(amount);
+             if (left) *left = car_health;
+             return true;
+         },
+         nullptr, nullptr});
+    GameObject* car = GameObject::create("car");
+    GameObject* body = GameObject::create("body");
+    body->transform().set_parent(&car->transform(), false);
+    GameObject* shell = GameObject::create("shell");
+    shell->set_tag(tags::AI_Cars);
+    shell->transform().set_parent(&body->transform(), false);
+    shell->transform().set_position({0, 0.5f, 12});
+    shell->add_component<engine::BoxCollider>()->set_size({2, 1.4f, 4});
+    frames(1);
+    f_.bullets_in_clip = 3;
+    f_.Shoot_Now_Ray(s_);
+    EXPECT_EQ(struck, car);
+    EXPECT_EQ(car_health, 5);
+    EXPECT_EQ(player_shared.crimes_reported, 0);
+    f_.Laser_Ray(s_);
+    EXPECT_EQ(car_health, 0) << "5 a frame from the beam";
+    EXPECT_EQ(player_shared.crimes_reported, 1) << "the frame that finishes the car";
+    character_callouts::install_car_calls({});
 }
 
 TEST_F(ShotTest, AMissSpendsTheBulletAndAnEmptyClipFiresNothing) {
