@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/allocation_counter.h"
+#include "content/traffic.h"
 #include "content/characters.h"
 #include "content/register.h"
 #include "engine/audio/audio.h"
@@ -26,23 +28,10 @@
 #include "engine/storage/data_folder.h"
 #include "game/characters/character_shared_state.h"
 #include "game/characters/enemy_subscribe.h"
+#include "game/traffic/ai_manager.h"
 
-// Counts heap allocations while `counting` is on (the frame step's goal is none).
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-// The replacement pair below is matched (malloc with free); GCC cannot see that across the
-// replaced operators and warns.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using bench_support::allocations;
+using bench_support::counting;
 
 namespace {
 
@@ -86,8 +75,13 @@ Run run_scene(int people) {
     eng.system<engine::Input>();
     engine::render::install(eng, nullptr);
     engine::audio::install(eng, true);
+    // The street alone: the traffic's pools would add their own people and cars.
+    content::population_settings() = {.cars_pool = 0, .pedestrians_pool = 0, .officers_pool = 0,
+                                      .parked_cars = 0};
     content::register_scenes();
     engine::scenes::load_now("first");
+    // The best preset's rest radius keeps the whole street in play.
+    if (AI_Manager* m = AI_Manager::ai_manager_singleton.get()) m->apply_population_preset(0);
     eng.run_frames(kWarmupFrames, 1.0f / 60.0f);
 
     Run r;

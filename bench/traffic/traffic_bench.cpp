@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/allocation_counter.h"
 #include "content/characters.h"
 #include "content/register.h"
 #include "content/traffic.h"
@@ -33,21 +34,8 @@
 #include "game/traffic/path_maker.h"
 #include "game/traffic/wheel_script.h"
 
-namespace {
-std::atomic<bool> counting{false};
-std::atomic<long> allocations{0};
-}  // namespace
-
-// The replacement pair below is matched (malloc with free); GCC cannot see that across the
-// replaced operators and warns.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+using bench_support::allocations;
+using bench_support::counting;
 
 namespace {
 
