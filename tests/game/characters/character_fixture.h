@@ -34,6 +34,7 @@
 #include "game/frontend/pause_functionality.h"
 #include "game/player/player_tps_controller.h"
 #include "support/shared_state.h"
+#include "support/temp_data_folder.h"
 #include "game/traffic/ai_manager.h"
 #include "game/traffic/path_maker.h"
 
@@ -125,6 +126,8 @@ inline void reset_character_statics() {
 class CharacterTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The start-ups read the settings store: a folder of their own, removed with the fixture.
+        data_ = std::make_unique<testsupport::TempDataFolder>("characters");
         engine::log::set_echo(false);
         reset_character_statics();
         engine::random::seed(11);
@@ -149,6 +152,7 @@ protected:
     void TearDown() override {
         eng_.reset();
         reset_character_statics();
+        data_.reset();
     }
 
     // A closed loop of four nodes around the origin, `half` metres from it.
@@ -217,6 +221,7 @@ protected:
         camera_->transform().set_position(c.go->transform().position() + Vec3{0, 0, -d});
     }
 
+    std::unique_ptr<testsupport::TempDataFolder> data_;
     std::unique_ptr<engine::Engine> eng_;
     GameObject* ground_ = nullptr;
     GameObject* camera_ = nullptr;

@@ -22,6 +22,7 @@
 #include "game/traffic/path_maker.h"
 #include "game/traffic/wheel_script.h"
 #include "support/shared_state.h"
+#include "support/temp_data_folder.h"
 
 namespace traffic_testing {
 
@@ -50,6 +51,9 @@ struct Car {
 
 class Street : public ::testing::Test {
 protected:
+    // The hero's and the people's start-ups read the settings store: a folder of their own,
+    // removed with the fixture.
+    testsupport::TempDataFolder data_{"traffic"};
     engine::Engine eng;
     GameObject* camera = nullptr;
 
