@@ -147,8 +147,9 @@ void GlRenderer::draw_shadow_map(const RenderQuality& q) {
 }
 
 void GlRenderer::draw_contact_shadows(const Camera& cam, const Matrix4& vp, const RenderQuality& q) {
-    // Bodies are the objects with a rigid body; their drawn parts are the moving mesh
-    // renderers under them. Each gets one disc as wide as its parts, on the ground below.
+    // Bodies are the outermost objects with a rigid body (a figure's limb bodies belong to the
+    // figure); their drawn parts are the moving mesh renderers under them. Each gets one disc as
+    // wide as its parts, on the ground below.
     std::vector<ContactBody>& bodies = contact_bodies_;
     bodies.clear();
     const Vec3 cam_pos = cam.transform().position();
@@ -156,7 +157,7 @@ void GlRenderer::draw_contact_shadows(const Camera& cam, const Matrix4& vp, cons
         if (!r->mesh || r->is_static || r->batched() || r->material.unlit) continue;
         if ((r->transform().position() - cam_pos).magnitude() > q.shadow_distance) continue;
         const GameObject* body = nullptr;
-        for (const Transform* t = &r->transform(); t && !body; t = t->parent())
+        for (const Transform* t = &r->transform(); t; t = t->parent())
             if (t->game_object()->get_component("Rigidbody")) body = t->game_object();
         if (!body) continue;
         const Bounds wb = r->world_bounds();
