@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/first_scene.h"
+#include "content/ui_builders.h"
 #include "engine/input/input.h"
 #include "engine/input/touch_controls.h"
 #include "engine/render/mesh.h"
@@ -40,17 +41,7 @@ public:
     }
 };
 
-GameObject* widget(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
-                   Vec2 pivot = {0.5f, 0.5f}) {
-    GameObject* go = GameObject::create(name);
-    go->transform().set_parent(&parent->transform(), false);
-    auto* rt = go->add_component<engine::RectTransform>();
-    rt->anchor_min = rt->anchor_max = anchor;
-    rt->pivot = pivot;
-    rt->anchored_position = pos;
-    rt->size_delta = size;
-    return go;
-}
+using ui::widget;
 
 engine::Image* image(GameObject* go, Color c, const std::string& texture = "") {
     auto* im = go->add_component<engine::Image>();

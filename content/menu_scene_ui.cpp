@@ -10,6 +10,7 @@
 
 #include "content/first_scene.h"
 #include "content/menu_scene.h"
+#include "content/ui_builders.h"
 #include "engine/audio/audio.h"
 #include "engine/render/mesh.h"
 #include "engine/ui/rect_transform.h"
@@ -37,25 +38,9 @@ constexpr Color kGrey{0.32f, 0.36f, 0.46f, 0.95f};
 constexpr Color kRed{0.85f, 0.28f, 0.3f, 0.95f};
 constexpr Color kWhite{1, 1, 1, 1};
 
-GameObject* widget(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size,
-                   Vec2 pivot = {0.5f, 0.5f}) {
-    GameObject* go = GameObject::create(name);
-    go->transform().set_parent(&parent->transform(), false);
-    auto* rt = go->add_component<engine::RectTransform>();
-    rt->anchor_min = rt->anchor_max = anchor;
-    rt->pivot = pivot;
-    rt->anchored_position = pos;
-    rt->size_delta = size;
-    return go;
-}
+using ui::widget;
 
-void stretch(GameObject* go) {
-    auto* rt = go->get_component<engine::RectTransform>();
-    rt->anchor_min = {0, 0};
-    rt->anchor_max = {1, 1};
-    rt->size_delta = {0, 0};
-    rt->anchored_position = {0, 0};
-}
+using ui::stretch;
 
 engine::Image* image(GameObject* go, Color c, const std::string& texture = "") {
     auto* im = go->add_component<engine::Image>();

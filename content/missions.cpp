@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "content/characters.h"
+#include "content/ui_builders.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
@@ -75,15 +76,7 @@ constexpr float kPointRadius =
     1.5f;                        // dialogue spheres; points stand further apart than twice this
 constexpr float kMenAhead = 16;  // where the three men wait, metres from the start
 
-GameObject* widget(const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pos, Vec2 size) {
-    GameObject* go = GameObject::create(name);
-    go->transform().set_parent(&parent->transform(), false);
-    auto* rt = go->add_component<engine::RectTransform>();
-    rt->anchor_min = rt->anchor_max = anchor;
-    rt->anchored_position = pos;
-    rt->size_delta = size;
-    return go;
-}
+using ui::widget;
 
 engine::Text* text(GameObject* go, const std::string& s, float size, engine::TextAlign align) {
     auto* t = go->add_component<engine::Text>();
