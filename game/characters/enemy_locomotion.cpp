@@ -6,6 +6,7 @@
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
 #include "game/characters/enemy_subscribe.h"
+#include "game/characters/capsule_crouch.h"
 
 using namespace engine;
 
@@ -78,20 +79,8 @@ bool EnemySubscribe::headroom_blocked() const {
 void EnemySubscribe::ScaleCapsuleForCrouching(bool crouch) {
     CapsuleCollider* cap = m_Capsule.get();
     if (!cap) return;
-    if (m_IsGrounded && crouch) {
-        if (m_Crouching) return;
-        cap->set_height(cap->height() / 2.0f);
-        cap->set_center(cap->center() / 2.0f);
-        m_Crouching = true;
-        return;
-    }
-    if (headroom_blocked()) {
-        m_Crouching = true;
-        return;
-    }
-    cap->set_height(m_CapsuleHeight);
-    cap->set_center(m_CapsuleCenter);
-    m_Crouching = false;
+    m_Crouching = scale_capsule_for_crouching(*cap, m_IsGrounded, crouch, m_Crouching, m_CapsuleHeight,
+                                              m_CapsuleCenter, [this] { return headroom_blocked(); });
 }
 
 void EnemySubscribe::PreventStandingInLowHeadroom() {

@@ -7,6 +7,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
+#include "game/characters/capsule_crouch.h"
 #include "game/foundation/vocabulary.h"
 #include "game/frontend/tutorial_ingame.h"
 #include "game/player/player_tps_controller.h"
@@ -206,20 +207,8 @@ bool ThirdPersonCharacter::headroom_blocked() const {
 void ThirdPersonCharacter::ScaleCapsuleForCrouching(bool crouch) {
     CapsuleCollider* cap = m_Capsule.get();
     if (!cap) return;
-    if (m_IsGrounded && crouch) {
-        if (m_Crouching) return;
-        cap->set_height(cap->height() / 2.0f);
-        cap->set_center(cap->center() / 2.0f);
-        m_Crouching = true;
-        return;
-    }
-    if (headroom_blocked()) {
-        m_Crouching = true;
-        return;
-    }
-    cap->set_height(m_CapsuleHeight);
-    cap->set_center(m_CapsuleCenter);
-    m_Crouching = false;
+    m_Crouching = scale_capsule_for_crouching(*cap, m_IsGrounded, crouch, m_Crouching, m_CapsuleHeight,
+                                              m_CapsuleCenter, [this] { return headroom_blocked(); });
 }
 
 void ThirdPersonCharacter::PreventStandingInLowHeadroom() {
