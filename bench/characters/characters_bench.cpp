@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/bench_data_folder.h"
 #include "content/traffic.h"
 #include "content/characters.h"
 #include "content/register.h"
@@ -40,15 +41,6 @@ constexpr int kWarmupFrames = 180;
 constexpr int kTimedFrames = 600;
 constexpr double kGoalMs = 1.5;
 
-std::string data_folder() {
-    static const std::string dir = [] {
-        auto d = std::filesystem::temp_directory_path() / "nimbus-bench-people";
-        std::filesystem::create_directories(d);
-        return d.string();
-    }();
-    return dir;
-}
-
 void set_street(int people) {
     content::StreetSettings& s = content::street_settings();
     // 40 people: mostly civilians, with officers, gangsters, thugs and soldiers among them.
@@ -70,7 +62,7 @@ Run run_scene(int people) {
     reset_character_shared_state();
     engine::Engine eng;
     engine::log::set_echo(false);
-    engine::storage::set_data_folder(data_folder());
+    engine::storage::set_data_folder(bench_support::data_folder("people"));
     engine::random::seed(7);
     eng.system<engine::Input>();
     engine::render::install(eng, nullptr);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_data_folder.h"
+#include "content/traffic.h"
 #include "content/characters.h"
 #include "content/register.h"
 #include "engine/audio/audio.h"
@@ -21,6 +23,7 @@
 #include "engine/storage/data_folder.h"
 #include "game/characters/character_shared_state.h"
 #include "game/characters/enemy_subscribe.h"
+#include "game/traffic/ai_manager.h"
 #include "game/characters/ragdoll_helper.h"
 
 namespace {
@@ -45,15 +48,18 @@ Run run_scene() {
     reset_character_shared_state();
     engine::Engine eng;
     engine::log::set_echo(false);
-    const auto dir = std::filesystem::temp_directory_path() / "nimbus-bench-ragdolls";
-    std::filesystem::create_directories(dir);
-    engine::storage::set_data_folder(dir.string());
+    engine::storage::set_data_folder(bench_support::data_folder("ragdolls"));
     engine::random::seed(7);
     eng.system<engine::Input>();
     engine::render::install(eng, nullptr);
     engine::audio::install(eng, true);
+    // The street alone: the traffic's pools would add their own people and cars.
+    content::population_settings() = {.cars_pool = 0, .pedestrians_pool = 0, .officers_pool = 0,
+                                      .parked_cars = 0};
     content::register_scenes();
     engine::scenes::load_now("first");
+    // The best preset's rest radius keeps the whole street in play.
+    if (AI_Manager* m = AI_Manager::ai_manager_singleton.get()) m->apply_population_preset(0);
     eng.run_frames(kWarmupFrames, 1.0f / 60.0f);
 
     Run r;

@@ -14,6 +14,7 @@
 #include <map>
 #include <string>
 
+#include "bench/support/bench_data_folder.h"
 #include "content/register.h"
 #include "engine/audio/audio.h"
 #include "engine/core/engine.h"
@@ -79,10 +80,9 @@ void BM_CityStartView(benchmark::State& state) {
     std::unique_ptr<Window> window = benchwindow::open(gles, state);
     if (!window) return;
     const render::Environment saved = render::environment();
-    const std::string folder = "nimbus-bench-city";
     {
         log::set_echo(false);
-        storage::set_data_folder((std::filesystem::temp_directory_path() / folder).string());
+        storage::set_data_folder(bench_support::data_folder("city"));
         random::seed(7);
         Engine eng;
         time::set_quality_level(quality);  // after the engine, which starts from the default

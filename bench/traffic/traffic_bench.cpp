@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/bench_data_folder.h"
 #include "content/characters.h"
 #include "content/register.h"
 #include "content/traffic.h"
@@ -48,15 +49,6 @@ constexpr int kWarmupFrames = 120;
 constexpr int kTimedFrames = 600;
 constexpr double kFrameGoalMs = 1.5;
 constexpr double kStartUpGoalMs = 300;
-
-std::string data_folder() {
-    static const std::string dir = [] {
-        auto d = std::filesystem::temp_directory_path() / "nimbus-bench-traffic";
-        std::filesystem::create_directories(d);
-        return d.string();
-    }();
-    return dir;
-}
 
 struct Run {
     double first_frame_ms = 0, frame_ms = 0, allocs_per_step = 0;
@@ -104,7 +96,7 @@ Run run_scene(bool populated) {
     reset_traffic_shared();
     engine::Engine eng;
     engine::log::set_echo(false);
-    engine::storage::set_data_folder(data_folder());
+    engine::storage::set_data_folder(bench_support::data_folder("traffic"));
     engine::random::seed(7);
     eng.system<engine::Input>();
     engine::render::install(eng, nullptr);
