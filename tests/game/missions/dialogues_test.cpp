@@ -13,10 +13,7 @@ class DialoguesTest : public MissionsTest {
   protected:
     void SetUp() override {
         MissionsTest::SetUp();
-        run = next_run();
-        player = GameObject::create("hero");
-        player->set_tag("Player");
-        player_collider = player->add_component<engine::BoxCollider>();
+        start_run_with_player();
         background = GameObject::create("dialogue_bg");
         background->set_active(false);
     }
@@ -54,9 +51,6 @@ class DialoguesTest : public MissionsTest {
         return n;
     }
 
-    GameRun run;
-    GameObject* player = nullptr;
-    engine::Collider* player_collider = nullptr;
     GameObject* background = nullptr;
 };
 

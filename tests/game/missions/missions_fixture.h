@@ -112,6 +112,13 @@ class MissionsTest : public ::testing::Test {
     }
     static int balance() { return Save_Playerpref::Get_Save_int(Enum_save_var::score); }
     void frames(int n) { eng.run_frames(n, 1.0f / 60); }
+    // A fresh run and the hero (tagged "Player") with the collider that enters trigger volumes.
+    void start_run_with_player() {
+        run = next_run();
+        player = GameObject::create("hero");
+        player->set_tag("Player");
+        player_collider = player->add_component<engine::BoxCollider>();
+    }
 
     engine::Engine eng;
     std::unique_ptr<testsupport::TempDataFolder> data_;
@@ -122,6 +129,9 @@ class MissionsTest : public ::testing::Test {
     engine::Button* next_btn = nullptr;
     engine::RectTransform* marker = nullptr;
     GameObject* pass_panel = nullptr;
+    GameRun run;
+    GameObject* player = nullptr;
+    engine::Collider* player_collider = nullptr;
 };
 
 }  // namespace missiontest

@@ -25,10 +25,7 @@ class ObjectivesTest : public MissionsTest {
   protected:
     void SetUp() override {
         MissionsTest::SetUp();
-        run = next_run();
-        player = GameObject::create("hero");
-        player->set_tag("Player");
-        player_collider = player->add_component<engine::BoxCollider>();
+        start_run_with_player();
         guide_panel = GameObject::create("guide_panel");
         guide_panel->set_active(false);
         guide_panel->add_component<Mission_Guide_panel>();
@@ -59,9 +56,6 @@ class ObjectivesTest : public MissionsTest {
         return n;
     }
 
-    GameRun run;
-    GameObject* player = nullptr;
-    engine::Collider* player_collider = nullptr;
     GameObject* guide_panel = nullptr;
     int people_ = 0;
 };
