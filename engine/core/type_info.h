@@ -170,15 +170,7 @@ public:
         FieldInfo f;
         f.name = name;
         f.is_static = true;
-        if constexpr (std::is_same_v<M, bool>) f.kind = FieldKind::Bool;
-        else if constexpr (std::is_enum_v<M>) f.kind = FieldKind::Enum;
-        else if constexpr (std::is_integral_v<M>) f.kind = FieldKind::Int;
-        else if constexpr (std::is_floating_point_v<M>) f.kind = FieldKind::Float;
-        else if constexpr (std::is_same_v<M, std::string>) f.kind = FieldKind::String;
-        else if constexpr (std::is_same_v<M, Vec3>) f.kind = FieldKind::Vec3;
-        else if constexpr (std::is_same_v<M, Quat>) f.kind = FieldKind::Quat;
-        else if constexpr (std::is_same_v<M, Color>) f.kind = FieldKind::Color;
-        else if constexpr (std::is_base_of_v<RefBase, M>) f.kind = FieldKind::Ref;
+        f.kind = kind_of<M>();
         add_value_access<M>(f, [variable](Component*) -> M& { return *variable; });
         f.show = [get = f.get](const Component&) { return field_value_text(get(nullptr)); };
         info_.fields.push_back(std::move(f));
@@ -226,22 +218,28 @@ public:
     }
 
 private:
+    // The kind a field of type M is shown, read and written as.
+    template <class M>
+    static constexpr FieldKind kind_of() {
+        if constexpr (std::is_same_v<M, bool>) return FieldKind::Bool;
+        else if constexpr (std::is_enum_v<M>) return FieldKind::Enum;
+        else if constexpr (std::is_integral_v<M>) return FieldKind::Int;
+        else if constexpr (std::is_floating_point_v<M>) return FieldKind::Float;
+        else if constexpr (std::is_same_v<M, std::string>) return FieldKind::String;
+        else if constexpr (std::is_same_v<M, Vec3>) return FieldKind::Vec3;
+        else if constexpr (std::is_same_v<M, Quat>) return FieldKind::Quat;
+        else if constexpr (std::is_same_v<M, Color>) return FieldKind::Color;
+        else if constexpr (is_ref<M>::value) return FieldKind::Ref;
+        else if constexpr (is_ref_list<M>::value || is_record_list<M>::value) return FieldKind::RefList;
+        else return FieldKind::Other;
+    }
+
     // `get` reaches the field inside a component of type T.
     template <class M, class Get>
     TypeBuilder& add_field(const char* name, Get get) {
         FieldInfo f;
         f.name = name;
-        if constexpr (std::is_same_v<M, bool>) f.kind = FieldKind::Bool;
-        else if constexpr (std::is_enum_v<M>) f.kind = FieldKind::Enum;
-        else if constexpr (std::is_integral_v<M>) f.kind = FieldKind::Int;
-        else if constexpr (std::is_floating_point_v<M>) f.kind = FieldKind::Float;
-        else if constexpr (std::is_same_v<M, std::string>) f.kind = FieldKind::String;
-        else if constexpr (std::is_same_v<M, Vec3>) f.kind = FieldKind::Vec3;
-        else if constexpr (std::is_same_v<M, Quat>) f.kind = FieldKind::Quat;
-        else if constexpr (std::is_same_v<M, Color>) f.kind = FieldKind::Color;
-        else if constexpr (is_ref<M>::value) f.kind = FieldKind::Ref;
-        else if constexpr (is_ref_list<M>::value) f.kind = FieldKind::RefList;
-        else if constexpr (is_record_list<M>::value) f.kind = FieldKind::RefList;
+        f.kind = kind_of<M>();
         f.show = [get](const Component& c) -> std::string {
             // Reading only: the accessor is shared with the writers.
             const M& v = get(const_cast<T&>(static_cast<const T&>(c)));
