@@ -2,6 +2,8 @@
 // coloured by its skin, hair and clothes, with the headwear and details of its kind.
 #include "content/character_figure.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -82,6 +84,64 @@ void limb(engine::HumanoidSkeleton& sk, HumanBone from, HumanBone to, float radi
 
 Color darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
+// Colour keys for the caches below: looks come from a small palette, so a few steps per
+// channel keep the meshes few and shared.
+int colour_key(Color c) {
+    auto q = [](float v) { return static_cast<int>(v * 31 + 0.5f); };
+    return (q(c.r) << 10) | (q(c.g) << 5) | q(c.b);
+}
+
+// The face as one mesh in the head bone's frame: whites and pupils, brows, nose and mouth
+// (or sunglasses), coloured per vertex and set just proud of the head ball, whose centre is
+// 0.08 above the joint and 0.01 forward, scaled (0.92, 1.05, 0.98). One part per face keeps a
+// crowd's draw and transform cost what it was with a single pair of eye dots.
+engine::MeshPtr face_mesh(const CharacterLook& look, float head_r) {
+    static std::map<std::tuple<int, int, bool, int>, engine::MeshPtr> meshes;
+    const int r_mm = static_cast<int>(head_r * 1000 + 0.5f);
+    engine::MeshPtr& m = meshes[{colour_key(look.skin), colour_key(look.hair), look.sunglasses, r_mm}];
+    if (m) return m;
+    m = std::make_shared<engine::Mesh>();
+    m->name = "face";
+    const float rx = head_r * 0.92f, ry = head_r * 1.05f, rz = head_r * 0.98f;
+    const Vec3 centre{0, 0.08f, 0.01f};
+    // A feature of depth d centred where the head's surface is at (x, y), sunk by a third.
+    auto on_face = [&](float x, float y, Vec3 size, Color c) {
+        const float u = x / rx, v = (y - centre.y) / ry;
+        const float z = centre.z + rz * std::sqrt(std::max(0.0f, 1 - u * u - v * v));
+        m->add_box({x, y, z + size.z * 0.2f}, size, c);
+    };
+    const Color white{0.95f, 0.95f, 0.92f, 1}, iris{0.16f, 0.2f, 0.26f, 1}, lips{0.6f, 0.32f, 0.3f, 1};
+    const Color shade = darker(look.skin, 0.86f);
+    const float e = head_r * 0.34f;  // eye spacing from the middle
+    if (look.sunglasses) {
+        on_face(0, 0.1f, {head_r * 1.5f, 0.032f, 0.018f}, {0.04f, 0.04f, 0.05f, 1});
+    } else {
+        for (float side : {-1.0f, 1.0f}) {
+            on_face(side * e, 0.1f, {0.03f, 0.02f, 0.012f}, white);
+            on_face(side * e, 0.1f, {0.013f, 0.014f, 0.02f}, iris);
+        }
+    }
+    for (float side : {-1.0f, 1.0f}) on_face(side * e, 0.125f, {0.038f, 0.009f, 0.012f}, look.hair);
+    on_face(0, 0.075f, {0.022f, 0.038f, 0.03f}, shade);
+    on_face(0, 0.045f, {0.045f, 0.009f, 0.012f}, lips);
+    m->changed();
+    return m;
+}
+
+// A hand hanging along the bone's -Y: palm, the fingers a little forward, the thumb in front.
+engine::MeshPtr hand_mesh(Color colour) {
+    static std::map<int, engine::MeshPtr> meshes;
+    engine::MeshPtr& m = meshes[colour_key(colour)];
+    if (m) return m;
+    m = std::make_shared<engine::Mesh>();
+    m->name = "hand";
+    m->add_box({0, -0.05f, 0.0f}, {0.035f, 0.075f, 0.07f}, colour);
+    m->add_box({0, -0.1f, 0.012f}, {0.03f, 0.05f, 0.062f}, darker(colour, 0.95f));
+    m->add_box({0, -0.055f, 0.043f}, {0.024f, 0.048f, 0.022f}, colour);
+    m->changed();
+    return m;
+}
+
 }  // namespace
 
 FigureBones build_figure(engine::HumanoidSkeleton& sk, const CharacterLook& look) {
@@ -117,13 +177,7 @@ FigureBones build_figure(engine::HumanoidSkeleton& sk, const CharacterLook& look
     GameObject* head = bone(HumanBone::Head);
     ball(head, "Head_part", head_r, {0, 0.08f, 0.01f}, look.skin, {0.92f, 1.05f, 0.98f});
     const Color eye{0.05f, 0.05f, 0.06f, 1};
-    if (look.sunglasses) {
-        box(head, "Sunglasses", {0.16f, 0.035f, 0.02f}, {0, 0.1f, head_r + 0.0f}, eye);
-    } else {
-        box(head, "Eye_left", {0.025f, 0.02f, 0.01f}, {-0.035f, 0.1f, head_r - 0.005f}, eye);
-        box(head, "Eye_right", {0.025f, 0.02f, 0.01f}, {0.035f, 0.1f, head_r - 0.005f}, eye);
-    }
-    box(head, "Nose", {0.025f, 0.04f, 0.03f}, {0, 0.07f, head_r + 0.005f}, darker(look.skin, 0.92f));
+    part(head, "Face", face_mesh(look, head_r), {}, Quat::identity(), Color::white());
     if (look.beard) box(head, "Beard", {0.15f, 0.07f, 0.06f}, {0, 0.015f, head_r - 0.025f}, look.hair);
     const bool hat = look.headwear == Headwear::Helmet || look.headwear == Headwear::Beanie;
     switch (look.hair_style) {
@@ -177,8 +231,8 @@ FigureBones build_figure(engine::HumanoidSkeleton& sk, const CharacterLook& look
     limb(sk, HumanBone::LeftLowerArm, HumanBone::LeftHand, arm_r * 0.85f, forearm);
     limb(sk, HumanBone::RightLowerArm, HumanBone::RightHand, arm_r * 0.85f, forearm);
     const Color hand = look.gloves ? Color{0.1f, 0.1f, 0.1f, 1} : look.skin;
-    ball(bone(HumanBone::LeftHand), "LeftFist", 0.045f, {0, -0.045f, 0}, hand);
-    ball(bone(HumanBone::RightHand), "RightFist", 0.045f, {0, -0.045f, 0}, hand);
+    part(bone(HumanBone::LeftHand), "LeftHand_part", hand_mesh(hand), {}, Quat::identity(), Color::white());
+    part(bone(HumanBone::RightHand), "RightHand_part", hand_mesh(hand), {}, Quat::identity(), Color::white());
 
     // Legs and shoes.
     const float leg_r = 0.07f * (0.8f + 0.2f * w);
