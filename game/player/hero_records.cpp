@@ -1,9 +1,10 @@
 #include "game/player/hero_records.h"
 
 #include "game/foundation/records.h"
+#include "game/player/hero_store.h"
 
 void Hero_Records::Load(const std::string& filename, std::vector<Guns>& guns) {
-    records::load_weapon(filename, loaded, guns, [](Guns&) {});
+    records::load_weapon(filename, loaded, guns, Hero_Store::refresh_weapon_labels);
 }
 
 void Hero_Records::Save_ALL(const std::string& filename, int gun_prize, int total_bullets_count,

@@ -10,8 +10,8 @@ class Hero_Records {
   public:
     bool loaded = false;  // result of the last Load
 
-    // Every entry of `guns` named `filename` takes the record's six values; `loaded` says
-    // whether there was a readable record.
+    // Every entry of `guns` named `filename` takes the record's six values and shows them on
+    // its market labels; `loaded` says whether there was a readable record.
     void Load(const std::string& filename, std::vector<Guns>& guns);
     void Save_ALL(const std::string& filename, int gun_prize, int total_bullets_count,
                   int clip_size, int damage, int gun_range, bool equipped);

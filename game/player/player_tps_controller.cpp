@@ -194,6 +194,12 @@ void Player_Tps_Controller::gun_aim_recoil_default() {
     if (CrossHair* ch = cross_hair_script_ref.get()) ch->resetpos_crosshair();
 }
 
+Store_Parts Player_Tps_Controller::store_parts() {
+    return Store_Parts{firearms,         records,          melee,
+                       health,           movement,         aiming,
+                       m_Animator.get(), audio_source.get(), audio_source2.get()};
+}
+
 Melee_Parts Player_Tps_Controller::melee_parts() {
     Melee_Parts m;
     m.hero = parts();

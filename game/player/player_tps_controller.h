@@ -185,6 +185,54 @@ class Player_Tps_Controller : public engine::Behaviour {
     engine::Routine slow_mo_effect() { return melee.slow_mo_effect(audio_source.get()); }
     void super_kick() { melee.super_kick(parts()); }
     void Super_Kick_Event() { melee.Super_Kick_Event(parts()); }
+    // ---- the store, the wardrobe and the quick selection (market and HUD buttons)
+    Store_Parts store_parts();
+    void Save_ALL(const std::string& filename, int gun_prize, int total_bullets_count,
+                  int clip_size, int damage, int gun_range, bool equipped) {
+        records.Save_ALL(filename, gun_prize, total_bullets_count, clip_size, damage, gun_range,
+                         equipped);
+    }
+    void Buy(const std::string& name) { store.Buy(name, store_parts()); }
+    void Equipped(const std::string& name) { store.Equipped(name, store_parts()); }
+    void bullets_increment_store(const std::string& name) {
+        store.bullets_increment_store(name, store_parts());
+    }
+    void damage_increment_store(const std::string& name) {
+        store.damage_increment_store(name, store_parts());
+    }
+    void clipsize_increment_store(const std::string& name) {
+        store.clipsize_increment_store(name, store_parts());
+    }
+    void gunrange_increment_store(const std::string& name) {
+        store.gunrange_increment_store(name, store_parts());
+    }
+    void Instant_action() { store.Instant_action(store_parts()); }
+    void Equipped_guns_for_instant_action(const std::string& name) {
+        store.Equipped_guns_for_instant_action(name, store_parts());
+    }
+    void cross_instant_action_panel() { store.cross_instant_action_panel(); }
+    void fight_combo1_Equipped(engine::GameObject* icon) {
+        store.fight_combo1_Equipped(icon, store_parts());
+    }
+    void fight_combo2_Equipped(engine::GameObject* icon) {
+        store.fight_combo2_Equipped(icon, store_parts());
+    }
+    void fight_combo3_Equipped(engine::GameObject* icon) {
+        store.fight_combo3_Equipped(icon, store_parts());
+    }
+    void fight_combo2_Buy() { store.fight_combo2_Buy(store_parts()); }
+    void fight_combo3_Buy() { store.fight_combo3_Buy(store_parts()); }
+    void just_show_reel_on_player(const std::string& texture) {
+        store.just_show_reel_on_player(texture);
+    }
+    void change_material_texture(const std::string& texture) {
+        store.change_material_texture(texture, store_parts());
+    }
+    void health_increment_functionality() { store.health_increment_functionality(store_parts()); }
+    void stamina_increment_functionality() { store.stamina_increment_functionality(store_parts()); }
+    void click_sound_1() { store.click_sound(1, audio_source.get()); }
+    void click_sound_2() { store.click_sound(2, audio_source.get()); }
+    void click_sound_3() { store.click_sound(3, audio_source.get()); }
     Melee_Parts melee_parts();
     // What a shot or a laser frame reaches this frame.
     Hero_Firearms::Shot_Parts shot_parts();

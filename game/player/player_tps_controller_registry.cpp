@@ -264,6 +264,27 @@ NIMBUS_REGISTER(Player_Tps_Controller) {
     t.method("Heavy_melee_punch_kick", &P::Heavy_melee_punch_kick);
     t.method("super_kick", &P::super_kick);
     t.method("Super_Kick_Event", &P::Super_Kick_Event);
+    t.method("Buy", &P::Buy);
+    t.method("Equipped", &P::Equipped);
+    t.method("bullets_increment_store", &P::bullets_increment_store);
+    t.method("damage_increment_store", &P::damage_increment_store);
+    t.method("clipsize_increment_store", &P::clipsize_increment_store);
+    t.method("gunrange_increment_store", &P::gunrange_increment_store);
+    t.method("Instant_action", &P::Instant_action);
+    t.method("Equipped_guns_for_instant_action", &P::Equipped_guns_for_instant_action);
+    t.method("cross_instant_action_panel", &P::cross_instant_action_panel);
+    t.method("fight_combo1_Equipped", &P::fight_combo1_Equipped);
+    t.method("fight_combo2_Equipped", &P::fight_combo2_Equipped);
+    t.method("fight_combo3_Equipped", &P::fight_combo3_Equipped);
+    t.method("fight_combo2_Buy", &P::fight_combo2_Buy);
+    t.method("fight_combo3_Buy", &P::fight_combo3_Buy);
+    t.method("just_show_reel_on_player", &P::just_show_reel_on_player);
+    t.method("change_material_texture", &P::change_material_texture);
+    t.method("health_increment_functionality", &P::health_increment_functionality);
+    t.method("stamina_increment_functionality", &P::stamina_increment_functionality);
+    t.method("click_sound_1", &P::click_sound_1);
+    t.method("click_sound_2", &P::click_sound_2);
+    t.method("click_sound_3", &P::click_sound_3);
     t.routine("fighting_force", &P::fighting_force);
     t.routine("slow_mo_effect", &P::slow_mo_effect);
 
