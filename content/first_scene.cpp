@@ -4,6 +4,7 @@
 
 #include "content/characters.h"
 #include "content/missions.h"
+#include "content/quick_select_ui.h"
 #include "content/world_edge.h"
 #include "content/traffic.h"
 
@@ -60,6 +61,7 @@ void build_first_scene(engine::Scene&) {
     CameraRigObjects rig = build_camera_rig(hero, L.atmosphere);
     HudObjects hud = build_hud(hero.root);
     wire_hero(hero, rig, hud);
+    build_quick_select(hero.root, hud.player_control_ui, hud.canvas);
     place_weapon_pickups(L.hero_start, L.hero_start_yaw_degrees);
     build_street(L, city.paths, L.hero_start);
     build_world_edge(L, hero.root);

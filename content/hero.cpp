@@ -10,6 +10,7 @@
 
 #include "content/characters.h"
 #include "content/first_scene.h"
+#include "content/outfits.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/humanoid.h"
 #include "engine/audio/audio.h"
@@ -141,36 +142,6 @@ engine::MeshRenderer* limb(engine::HumanoidSkeleton& sk, HumanBone from, HumanBo
                 colour, texture);
 }
 
-std::vector<std::uint8_t> outfit_pixels(Color trousers, Color shirt, Color emblem, Color belt) {
-    // Rows from the bottom: trousers, belt with a buckle, the shirt with a diamond emblem on
-    // the chest and the back, side seams and a collar; a faint weave over all of it.
-    constexpr int kSize = 64;
-    std::vector<std::uint8_t> px(kSize * kSize * 4);
-    auto scale = [](Color c, float k) { return Color{c.r * k, c.g * k, c.b * k, 1}; };
-    auto put = [&](int x, int y, Color c) {
-        std::size_t i = (static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 4;
-        px[i] = static_cast<std::uint8_t>(engine::clamp01(c.r) * 255);
-        px[i + 1] = static_cast<std::uint8_t>(engine::clamp01(c.g) * 255);
-        px[i + 2] = static_cast<std::uint8_t>(engine::clamp01(c.b) * 255);
-        px[i + 3] = 255;
-    };
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            // u = 0 faces forward: the emblems sit at u = 0 and 0.5, the seams at the sides.
-            const int dx = std::abs((x + 16) % 32 - 16), dy = std::abs(y - 41);
-            Color c = shirt;
-            if (y < 14) c = trousers;
-            else if (y < 18) c = dx < 3 ? scale(belt, 1.25f) : belt;  // the buckle
-            else if (dx + dy < 8) c = dx + dy < 6 ? emblem : scale(emblem, 0.7f);
-            else if (y >= 58) c = belt;
-            if (y >= 18 && y < 58 && (x % 32 == 16 || x % 32 == 15)) c = scale(c, 0.8f);  // seams
-            if (y == 18 || y == 57) c = scale(c, 0.85f);
-            const float weave = ((x + y) % 2 == 0 ? 1.03f : 0.97f) * (y % 4 == 0 ? 0.97f : 1.0f);
-            put(x, y, scale(c, weave));
-        }
-    return px;
-}
-
 }  // namespace
 
 const std::vector<WeaponStats>& hero_weapons() {
@@ -226,18 +197,10 @@ HeroObjects build_hero(Vec3 position, float yaw_degrees) {
     const Color suit{0.85f, 0.15f, 0.15f, 1};
     const Color legs{0.15f, 0.2f, 0.55f, 1};
     const Color boots{0.12f, 0.12f, 0.14f, 1};
-    engine::textures::add("outfit_classic", 64, 64,
-                          outfit_pixels({0.2f, 0.25f, 0.65f, 1}, {0.85f, 0.15f, 0.15f, 1}, {1, 0.85f, 0.2f, 1},
-                                        {0.95f, 0.8f, 0.2f, 1}));
-    engine::textures::add("outfit_shadow", 64, 64,
-                          outfit_pixels({0.12f, 0.12f, 0.14f, 1}, {0.2f, 0.2f, 0.24f, 1}, {0.6f, 0.6f, 0.65f, 1},
-                                        {0.35f, 0.35f, 0.4f, 1}));
-    engine::textures::add("outfit_emerald", 64, 64,
-                          outfit_pixels({0.1f, 0.3f, 0.15f, 1}, {0.15f, 0.6f, 0.3f, 1}, {0.9f, 0.9f, 0.9f, 1},
-                                        {0.1f, 0.1f, 0.1f, 1}));
+    add_outfit_textures();
     const float torso_h = (sk->bone(HumanBone::Neck)->position() - sk->bone(HumanBone::Spine)->position()).magnitude();
     auto* torso = part(bone(HumanBone::Spine), "Body", capsule_mesh(0.17f, torso_h + 0.22f, 16),
-                       {0, torso_h * 0.5f, 0}, Quat::identity(), Color::white(), "outfit_classic");
+                       {0, torso_h * 0.5f, 0}, Quat::identity(), Color::white(), hero_outfits().front().texture);
     h.body_part = torso->game_object();
     box_part(bone(HumanBone::Hips), "Pelvis", {0.32f, 0.16f, 0.2f}, {0, -0.02f, 0},
          Quat::identity(), legs);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/first_scene.h"
+#include "content/outfits.h"
 #include "engine/animation/animator.h"
 #include "engine/audio/audio.h"
 #include "engine/core/layers.h"
@@ -65,10 +66,7 @@ void wire_hero(const HeroObjects& h, const CameraRigObjects& rig, const HudObjec
     hero->add_component<ThirdPersonUserControl>();
 
     auto* c = hero->add_component<Player_Tps_Controller>();
-    c->store.clothes_texture = {"outfit_classic", "outfit_shadow", "outfit_emerald"};
-    c->store.clothes_system = {{"outfit_classic", 0, {}, {}},
-                         {"outfit_shadow", 20000, {}, {}},
-                         {"outfit_emerald", 35000, {}, {}}};
+    wire_wardrobe(*c);
     c->store.Player_render = comp<engine::MeshRenderer>(h.body_part);
 
     const std::vector<WeaponStats>& weapons = hero_weapons();
