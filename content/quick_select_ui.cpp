@@ -25,6 +25,21 @@ namespace {
 
 using ui::widget;
 
+// A choice not owned yet reads as locked: its silhouette greys with its button.
+class Quick_select_choice : public engine::Behaviour {
+    NIMBUS_COMPONENT(Quick_select_choice, engine::Behaviour)
+public:
+    engine::Ref<engine::Button> button;
+    engine::Ref<engine::Image> icon;
+    Color tint;
+
+    void update() override {
+        engine::Button* b = button.get();
+        engine::Image* i = icon.get();
+        if (b && i) i->color = b->interactable ? tint : Color{0.4f, 0.4f, 0.45f, 0.6f};
+    }
+};
+
 // A silhouette drawn as filled rectangles on a 64 x 64 grid, y up from the bottom.
 struct Icon_rect {
     int x0, y0, x1, y1;
@@ -85,9 +100,7 @@ void add_icon_textures() {
                 bool on = false;
                 for (const Icon_rect& r : a.shape)
                     on = on || (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1);
-                // Rows are stored top first.
-                const std::size_t i =
-                    (static_cast<std::size_t>(kSize - 1 - y) * kSize + static_cast<std::size_t>(x)) * 4;
+                const std::size_t i = (static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 4;
                 px[i + 3] = on ? 255 : 0;
             }
         engine::textures::add(name, kSize, kSize, std::move(px));
@@ -121,7 +134,10 @@ engine::Button* choice_button(GameObject* panel, const Icon_art& a, Vec2 pos, Ga
     image(go, {0.18f, 0.2f, 0.28f, 0.95f});
     auto* b = go->add_component<engine::Button>();
     b->add_handler(hero, method, arg);
-    image(widget("Icon", go, {0.5f, 0.5f}, {0, 18}, {110, 110}), a.tint, icon_texture(a));
+    auto* look = go->add_component<Quick_select_choice>();
+    look->button = b;
+    look->icon = image(widget("Icon", go, {0.5f, 0.5f}, {0, 18}, {110, 110}), a.tint, icon_texture(a));
+    look->tint = a.tint;
     caption(go, a.title, 24, {0, -58}, {kSide, 40});
     return b;
 }
@@ -149,6 +165,12 @@ void add_pointer_texture() {
 }
 
 }  // namespace
+
+NIMBUS_REGISTER(Quick_select_choice) {
+    t.field("button", &Quick_select_choice::button)
+        .field("icon", &Quick_select_choice::icon)
+        .field("tint", &Quick_select_choice::tint);
+}
 
 void build_quick_select(GameObject* hero, GameObject* hud_root, GameObject* canvas) {
     add_icon_textures();
