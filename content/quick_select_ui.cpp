@@ -1,8 +1,8 @@
 // The quick-selection panel, laid out on the 1280 x 720 reference for a phone held sideways:
-// the open button under the bars at the top left (out of the movement stick's area), and a
-// centred panel with the weapons on the upper row and the laser and the two combos below.
-// Every target is at least 150 reference pixels. Weapons and combos not owned stay greyed:
-// opening the panel makes the owned ones usable.
+// the open button under the bars at the top left, right of the market button and above the
+// movement stick's area, and a centred panel with the weapons on the upper row and the laser
+// and the two combos below. Every target is at least 140 reference pixels. Weapons and combos
+// not owned stay greyed: opening the panel makes the owned ones usable.
 #include "content/quick_select_ui.h"
 
 #include <string>
@@ -24,6 +24,10 @@ namespace content {
 namespace {
 
 using ui::widget;
+
+// Centre of the open button from the top-left corner: x 220 to 360, y 112 to 252, clear of
+// the market button (x 24 to 194) and of the movement stick (from 370 down).
+constexpr Vec2 kOpenAt{290, -182};
 
 // A choice not owned yet reads as locked: its silhouette greys with its button.
 class Quick_select_choice : public engine::Behaviour {
@@ -185,7 +189,7 @@ void build_quick_select(GameObject* hero, GameObject* hud_root, GameObject* canv
     };
 
     // The open button, showing the icon of what the hero carries (the laser at first).
-    GameObject* open = widget("Instant_action", hud_root, {0, 1}, {100, -200}, {150, 150});
+    GameObject* open = widget("Instant_action", hud_root, {0, 1}, kOpenAt, {140, 140});
     image(open, {0.15f, 0.17f, 0.24f, 0.75f}, "hud_disc");
     open->add_component<engine::Button>()->add_handler(hero, "Instant_action");
     for (const Icon_art& a : arts) {
@@ -234,7 +238,7 @@ void build_quick_select(GameObject* hero, GameObject* hud_root, GameObject* canv
     store.instant_action_gun_combo_panel = panel;
 
     // The tutorial's pointers at the open button and at the pistol in the panel.
-    store.instant_selection_guidence = pointer("instant_selection_guidence", hud_root, {0, 1}, {100, -200}, 190);
+    store.instant_selection_guidence = pointer("instant_selection_guidence", hud_root, {0, 1}, kOpenAt, 180);
     store.instant_pistol_selection_guidence =
         pointer("instant_pistol_selection_guidence", frame, {0.5f, 0.5f}, {-200, 90}, 210);
 }

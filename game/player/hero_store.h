@@ -40,8 +40,8 @@ struct clothes_store_system {
     }
 };
 
-// The hero's other concerns and parts a store operation reaches, for one call (raw pointers:
-// they live no longer than the call). Any of the engine parts may be missing.
+// The hero's other concerns and parts a store operation reaches, for one call: references and
+// raw pointers that live no longer than the call. Any of the engine parts may be missing.
 struct Store_Parts {
     Hero_Firearms& firearms;
     Hero_Records& records;
