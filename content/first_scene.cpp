@@ -68,6 +68,8 @@ void build_first_scene(engine::Scene&) {
     build_missions(L, hud.canvas);
     const PopulationTemplates people = build_population_templates();
     build_traffic(L, city.paths, hero.root, people.pedestrians, people.officers, people.drivers);
+    build_pause_ui(hud, hero.root, rig.camera);
+    build_minimap(L, hud, hero.root);
 }
 
 }  // namespace content

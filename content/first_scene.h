@@ -152,6 +152,9 @@ struct HudObjects {
 };
 // `controller` is the object whose components the buttons call by name (the hero).
 HudObjects build_hud(engine::GameObject* controller);
+// The pause and settings panels with their manager (pause_ui.cpp) and the minimap (minimap.cpp).
+void build_pause_ui(const HudObjects& hud, engine::GameObject* hero, engine::GameObject* camera);
+void build_minimap(const content::city::CityLayout& layout, const HudObjects& hud, engine::GameObject* hero);
 
 // One pickup of each weapon a few metres ahead of the hero's start (hero_pickups.cpp).
 void place_weapon_pickups(engine::Vec3 hero_start, float yaw_degrees);

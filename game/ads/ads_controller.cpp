@@ -110,6 +110,17 @@ void AdsController::InitializeAds() {
     sdk.load_rewarded_interstitial();
 }
 
+bool AdsController::ShowRewarded(int reward) {
+    AdSdk& sdk = ads();
+    if (!sdk.is_rewarded_ready()) {
+        say("Rewarded ad not ready, request ignored");
+        return false;
+    }
+    Save_Playerpref::Save_int("Reward", reward);
+    sdk.show_rewarded();
+    return true;
+}
+
 void AdsController::ShowNativeAd() {
     if (nativeAdView) ads().show_native(nativeAdView);
 }

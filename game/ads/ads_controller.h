@@ -34,6 +34,13 @@ public:
     // passed as not granted.
     void InitializeAds();
 
+    // A rewarded request: shows a rewarded ad when one is ready, first storing `reward` under
+    // "Reward" for the earned notification to credit. The revival and the stamina refill pass
+    // 0: their grant is not money, and a money offer's amount still stored from an ad closed
+    // early must not be paid by theirs. False, with one log line and nothing else, when no
+    // rewarded ad is ready.
+    bool ShowRewarded(int reward);
+
     // The left native view (stamina out, pause, defeat, quick panel...).
     void ShowNativeAd();
     void HideNativeAd();

@@ -66,9 +66,8 @@ float Hero_Health::player_health_functionality(int damage, RagdollHelper* ragdol
 void Hero_Health::Retrieve_With_Rewarded_video(const Hero_Parts& p) {
     AdsController::Instance().HideNativeAd();
     if (!can_revive()) return;
-    auto& sdk = services::ads();
-    if (!sdk.is_rewarded_ready()) return;
-    sdk.show_rewarded();
+    // The revival pays no money: "Reward" is cleared before the ad shows.
+    if (!AdsController::Instance().ShowRewarded(0)) return;
     if (p.owner) p.owner->invoke("test_reward", 0.0f);
 }
 

@@ -216,9 +216,8 @@ void Hero_Movement::no_stamina_off() {
 
 void Hero_Movement::continue_watch_reward_fillup_stamina() {
     AdsController::Instance().HideNativeAd();
-    auto& sdk = services::ads();
-    if (!sdk.is_rewarded_ready()) return;
-    sdk.show_rewarded();
+    // The refill pays no money: "Reward" is cleared before the ad shows.
+    if (!AdsController::Instance().ShowRewarded(0)) return;
     // The refill is immediate; it neither closes the offer nor ends the pause.
     player_stamina = 0;
     player_stamina_getback(static_cast<float>(default_saved_stamina));
