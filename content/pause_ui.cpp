@@ -1,7 +1,7 @@
 // The pause button, the pause panel (money, the video money offer, resume, settings, menu) and
 // the settings panel with the four graphics presets, for a phone held sideways (1280 x 720
-// reference). The pause button sits at the top centre, clear of the bars, the money and both
-// sticks; the panels cover the play view and take every press while open.
+// reference). The pause button sits at the top, left of the money and right of the banner,
+// clear of the bars and both sticks; the panels cover the play view and take every press while open.
 #include <string>
 
 #include "content/first_scene.h"
@@ -75,17 +75,22 @@ void build_pause_ui(const HudObjects& hud, GameObject* hero, GameObject* camera)
     counter->bullets_in_clip = hud.bullets_in_clip->get_component<engine::Text>();
     counter->bulletstext = hud.total_bullets->get_component<engine::Text>();
 
-    // Top centre: the pause button, and under it the offer drawn when the scene starts.
-    button(hud.player_control_ui, "pause_btn", "II", {0.5f, 1}, {0, -64}, {96, 96}, {0.1f, 0.12f, 0.2f, 0.7f},
-           manager_go, "pause_panel", 36);
+    // The pause button, and under it the offer drawn when the scene starts.
+    GameObject* pause_btn = button(hud.player_control_ui, "pause_btn", "II", {1, 1}, {0, 0}, {96, 96},
+                                   {0.1f, 0.12f, 0.2f, 0.7f}, manager_go, "pause_panel", 36);
+    {
+        auto* rt = pause_btn->get_component<engine::RectTransform>();
+        rt->pivot = {1, 1};
+        rt->anchored_position = {-340, -16};
+    }
     m->text_mesh_reward_money_decide_text_pause_gameplay =
         text(hud.player_control_ui, "text_mesh_reward_money_decide_text_pause_gameplay", "", 22, {0, 0},
              {160, 30}, kGold);
     {
         auto* rt = m->text_mesh_reward_money_decide_text_pause_gameplay->game_object()
                        ->get_component<engine::RectTransform>();
-        rt->anchor_min = rt->anchor_max = {0.5f, 1};
-        rt->anchored_position = {0, -130};
+        rt->anchor_min = rt->anchor_max = {1, 1};
+        rt->anchored_position = {-388, -128};
     }
 
     // The pause panel: a card with the money, the offer and the three ways out.
