@@ -530,9 +530,20 @@ class ScriptActionSystem : public System {
         if (next_ >= actions_.size()) return;
         const double t = time::real_time() - time::unscaled_delta_time() - start_;
         while (next_ < actions_.size() && actions_[next_].at <= t + 1e-6) {
-            const ScriptAction& a = actions_[next_++];
+            ScriptAction a = actions_[next_++];
             std::string err;
-            if (!run_action(a, engine_.active_scene(), err))
+            const Scene& scene = engine_.active_scene();
+            bool ok = true;
+            if (!a.scene.empty()) {
+                // Aimed at a later scene: checked now, in it.
+                if (scene.name() != a.scene) {
+                    err = "not in scene \"" + a.scene + "\" now";
+                    ok = false;
+                } else {
+                    ok = check_action(a, scene, err);
+                }
+            }
+            if (!ok || !run_action(a, scene, err))
                 log::warning("timeline entry " + std::to_string(a.entry) + ": " +
                              (a.kind == ScriptAction::Kind::Set ? "set " : "call ") + a.describe() +
                              ": " + err);

@@ -43,6 +43,9 @@ struct ScriptAction {
     std::string value_object;
     bool has_value = false;    // a call with an argument, or any set
     nlohmann::json raw_value;  // by object alone: checked once the scene says which component
+    // The scene the entry aims at when it is not the run's first ("scene" of the entry): its names
+    // are checked when it runs, in that scene.
+    std::string scene;
 
     std::string describe() const;  // "Player_Tps_Controller.fly_click" or "Player.camera_zoom"
 };
@@ -58,6 +61,7 @@ struct Watch {
 struct Script {
     std::vector<input::ScriptEntry> timeline;
     std::vector<std::size_t> input_entries;  // each input entry's number in the file, from 1
+    std::vector<std::string> input_scenes;   // each input entry's "scene", or empty
     std::vector<ScriptAction> actions;
     std::vector<Watch> watches;
 };

@@ -37,6 +37,7 @@ struct EntryParser {
     std::string& error;
     bool sets_input = false;
     std::vector<ScriptAction> sets, calls;
+    std::string scene;  // "scene": the entry aims at a later scene of the run
 
     std::string prefix() const { return "timeline entry " + std::to_string(number) + ": "; }
     bool fail(const std::string& field, const std::string& what) {
@@ -143,12 +144,18 @@ struct EntryParser {
                 }
             } else if (key == "call" || key == "set") {
                 if (!actions(v, key == "set", out.at)) return false;
+            } else if (key == "scene") {
+                if (!v.is_string() || !scenes::has_scene(v.get<std::string>()))
+                    return fail(key, "must name a scene of the game");
+                scene = v.get<std::string>();
             } else {
                 return fail(key,
                             "unknown field (known: at, axes, held, pressed, sticks, keys, click, "
-                            "call, set)");
+                            "call, set, scene)");
             }
         }
+        for (auto* list : {&sets, &calls})
+            for (ScriptAction& a : *list) a.scene = scene;
         if (sets.empty() && calls.empty())
             sets_input = true;  // an empty entry lets go of everything
         return true;
@@ -185,7 +192,7 @@ bool parse_document(const json& doc, Script& out, std::string& error) {
     for (const json& e : doc["timeline"]) {
         ++n;
         input::ScriptEntry entry;
-        EntryParser p{n, error, false, {}, {}};
+        EntryParser p{n, error, false, {}, {}, {}};
         if (!p.parse(e, entry)) return false;
         if (entry.at < last)
             return p.fail("at", "is " + std::to_string(entry.at) +
@@ -196,6 +203,7 @@ bool parse_document(const json& doc, Script& out, std::string& error) {
         if (p.sets_input) {
             out.timeline.push_back(std::move(entry));
             out.input_entries.push_back(n);
+            out.input_scenes.push_back(p.scene);
         }
     }
     return true;
@@ -282,8 +290,11 @@ bool load_script(const std::string& path, Script& out, std::string& error) {
 
 namespace {
 bool check_clicks(const std::vector<input::ScriptEntry>& timeline,
-                  const std::vector<std::size_t>& numbers, const Scene& scene, std::string& error) {
+                  const std::vector<std::size_t>& numbers, const std::vector<std::string>& scenes,
+                  const Scene& scene, std::string& error) {
     for (std::size_t i = 0; i < timeline.size(); ++i) {
+        // An entry for a later scene: its buttons are looked for when it plays.
+        if (i < scenes.size() && !scenes[i].empty() && scenes[i] != scene.name()) continue;
         for (const std::string& name : timeline[i].state.clicks) {
             bool found = false;
             scene.for_each_object([&](const GameObject& go) {
@@ -305,12 +316,14 @@ bool check_clicks(const std::vector<input::ScriptEntry>& timeline,
 
 bool check_clicks(const std::vector<input::ScriptEntry>& timeline, const Scene& scene,
                   std::string& error) {
-    return check_clicks(timeline, {}, scene, error);
+    return check_clicks(timeline, {}, {}, scene, error);
 }
 
 bool check_script(Script& script, const Scene& scene, std::string& error) {
-    if (!check_clicks(script.timeline, script.input_entries, scene, error)) return false;
+    if (!check_clicks(script.timeline, script.input_entries, script.input_scenes, scene, error))
+        return false;
     for (ScriptAction& a : script.actions) {
+        if (!a.scene.empty() && a.scene != scene.name()) continue;  // checked when it runs
         std::string what;
         if (!check_action(a, scene, what)) {
             error = "timeline entry " + std::to_string(a.entry) + ": " + what;

@@ -188,6 +188,15 @@ TEST(PauseHudScene, PanelMoneyAndOffers) {
     s.click("resume_pause");
     EXPECT_EQ(m->total_score_pausepanel->text, "1200") << "rewritten by the frame after";
     EXPECT_EQ(PauseHud::text_of("total_score_gameplay"), "$1200") << "the hero's counter refreshed";
+
+    // The panel's menu button: the Menu scene a second later, unpaused.
+    s.click("pause_btn");
+    s.seconds(1.2f);  // past the interstitial
+    s.click("pause_menu_btn");
+    EXPECT_EQ(s.eng.active_scene().name(), "first");
+    s.seconds(1.2f);
+    EXPECT_EQ(s.eng.active_scene().name(), "Menu");
+    EXPECT_FALSE(Pause_functionality::pause);
 }
 
 // A scripted run of the ads: two offers of the pause panel watched to their end each pay their
@@ -198,8 +207,10 @@ TEST(PauseHudScene, MoneyOffersPayTheirOwnAmountOnceAndNothingElsePaysMoney) {
     PauseHud s;
     ASSERT_TRUE(s.loaded);
     auto& sdk = engine::services::ads();
+    // A rewarded ad loaded and no full-screen ad on screen (the player cannot press under one).
     auto ready = [&] {
-        for (int i = 0; i < 300 && !sdk.is_rewarded_ready(); ++i) s.frames(1);
+        for (int i = 0; i < 300 && (!sdk.is_rewarded_ready() || engine::services::local_ads().current_overlay()); ++i)
+            s.frames(1);
         return sdk.is_rewarded_ready();
     };
     const AdsController::Tally& tally = AdsController::Instance().tally;
@@ -214,7 +225,7 @@ TEST(PauseHudScene, MoneyOffersPayTheirOwnAmountOnceAndNothingElsePaysMoney) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(ready()) << "a new rewarded ad is loaded after the last one closed";
         s.click("pause_btn");
-        s.seconds(1.2f);  // the pause's interstitial covers the panel until it ends
+        ASSERT_TRUE(ready()) << "the pause's interstitial covers the panel until it ends";
         offers.push_back(m->random_int_value);
         s.click("show_rewarded_to_collect_money");
         EXPECT_EQ(Save_Playerpref::Get_Save_int("Reward"), offers.back());
@@ -243,7 +254,7 @@ TEST(PauseHudScene, MoneyOffersPayTheirOwnAmountOnceAndNothingElsePaysMoney) {
     // An offer closed early: nothing now, and the stamina refill watched next pays nothing of it.
     ASSERT_TRUE(ready());
     s.click("pause_btn");
-    s.seconds(1.2f);
+    ASSERT_TRUE(ready());
     s.click("show_rewarded_to_collect_money");
     const int left_stored = Save_Playerpref::Get_Save_int("Reward");
     EXPECT_GT(left_stored, 0);

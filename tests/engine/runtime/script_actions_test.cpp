@@ -367,6 +367,32 @@ TEST_F(StreetScene, TargetsTheSceneDoesNotHoldAreRefusedBeforeTheFirstFrame) {
         << err;
 }
 
+// Entries aimed at a later scene of the run: checked when they play, in that scene; elsewhere
+// they only warn. An unknown scene name is refused up front.
+TEST_F(StreetScene, EntriesForALaterSceneAreCheckedWhenTheyPlayThere) {
+    scenes::register_scene("attic", [](Scene&) { GameObject::create("Skylight")->add_component<Lamp>(); });
+    Script s;
+    std::string err;
+    ASSERT_TRUE(parse_script(json::parse(R"({"timeline": [
+        {"at": 0, "scene": "attic", "call": {"object": "Skylight", "method": "dim", "arg": 2}},
+        {"at": 0, "scene": "attic", "click": "Hatch"},
+        {"at": 0.05, "scene": "attic", "call": {"object": "Skylight", "method": "dim", "arg": 5}}]})"),
+                             s, err))
+        << err;
+    ASSERT_TRUE(check_script(s, eng.active_scene(), err)) << err;
+    play_script(eng, s);
+    eng.frame(1.0f / 60);
+    EXPECT_TRUE(log::contains("timeline entry 1: call Skylight.dim: not in scene \"attic\" now"));
+    ASSERT_TRUE(scenes::load_now("attic"));
+    eng.run_frames(4, 1.0f / 60);
+    EXPECT_EQ(lamp("Skylight")->level, -5) << "the later entry ran in the attic";
+
+    Script bad;
+    EXPECT_FALSE(parse_script(json::parse(R"({"timeline": [{"at": 0, "scene": "moon"}]})"), bad, err));
+    EXPECT_NE(err.find("timeline entry 1: field \"scene\": must name a scene of the game"), std::string::npos)
+        << err;
+}
+
 TEST(ScriptedRun, AnUnknownTargetStopsTheRunWithStatusTwo) {
     testsupport::TempDir d("script");
     scenes::register_scene("street", build_street);
