@@ -27,6 +27,9 @@ constexpr Color kGold{1, 0.85f, 0.3f, 1};
 constexpr Color kGreen{0.3f, 0.8f, 0.4f, 0.95f};
 constexpr Color kBlue{0.3f, 0.6f, 1.0f, 0.95f};
 constexpr Color kGrey{0.6f, 0.62f, 0.7f, 0.95f};
+// The pause shows the native ad view at the left edge (360 wide, vertically centred): the cards
+// sit right of centre so it covers none of their buttons.
+constexpr float kClearOfNativeAd = 180;
 
 void fill(GameObject* go, Color c) { go->add_component<engine::Image>()->color = c; }
 
@@ -96,7 +99,7 @@ void build_pause_ui(const HudObjects& hud, GameObject* hero, GameObject* camera)
     // The pause panel: a card with the money, the offer and the three ways out.
     GameObject* pause = backdrop(hud.canvas, "pausepanel");
     m->pausepanel = pause;
-    GameObject* card = widget("pause_card", pause, {0.5f, 0.5f}, {0, 0}, {700, 470});
+    GameObject* card = widget("pause_card", pause, {0.5f, 0.5f}, {kClearOfNativeAd, 0}, {700, 470});
     fill(card, kCard);
     text(card, "Title", "Paused", 52, {0, 180}, {600, 70});
     m->total_score_pausepanel = text(card, "total_score_pausepanel", "$0", 40, {0, 110}, {400, 56}, kGold);
@@ -118,21 +121,21 @@ void build_pause_ui(const HudObjects& hud, GameObject* hero, GameObject* camera)
     // The settings panel, over the pause panel: the four presets, best first.
     GameObject* settings = backdrop(hud.canvas, "settings_panel");
     m->settings_panel = settings;
-    GameObject* scard = widget("settings_card", settings, {0.5f, 0.5f}, {0, 0}, {820, 380});
+    GameObject* scard = widget("settings_card", settings, {0.5f, 0.5f}, {kClearOfNativeAd, 0}, {760, 380});
     fill(scard, kCard);
     text(scard, "Title", "Graphics", 46, {0, 130}, {600, 64});
     text(scard, "Hint", "Lower settings draw less and keep fewer cars and people about.", 22, {0, 80},
-         {760, 34}, {0.8f, 0.85f, 0.95f, 1});
+         {720, 34}, {0.8f, 0.85f, 0.95f, 1});
     struct Preset {
         const char* name;
         const char* caption;
     };
     constexpr Preset kPresets[] = {
         {"Great_Quality", "Great"}, {"Normal_Quality", "Normal"}, {"Low_Quality", "Low"}, {"VeryLow_Quality", "Very low"}};
-    float x = -285;
+    float x = -262.5f;
     for (const Preset& p : kPresets) {
-        button(scard, p.name, p.caption, {0.5f, 0.5f}, {x, -40}, {170, 130}, kBlue, manager_go, p.name, 28);
-        x += 190;
+        button(scard, p.name, p.caption, {0.5f, 0.5f}, {x, -40}, {160, 130}, kBlue, manager_go, p.name, 28);
+        x += 175;
     }
     button(scard, "settingsoff", "X", {1, 1}, {-50, -50}, {80, 80}, kGrey, manager_go, "settingsoff", 34);
     settings->set_active(false);
