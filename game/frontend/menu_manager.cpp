@@ -116,8 +116,7 @@ void menu_manager::low_quality_seeting() { set_quality(2); }
 void menu_manager::verylow_quality_seeting() { set_quality(3); }
 
 void menu_manager::show_rewarded_to_collect_money() {
-    if (!ads().is_rewarded_ready()) return;
-    ads().show_rewarded();
+    if (!AdsController::Instance().ShowRewarded(random_int_value)) return;
     invoke("test", 0.0f);
 }
 

@@ -1,6 +1,7 @@
 // The pause and settings panels over the real city: the scene keeps its own population limits
 // until a preset is pressed, each preset's values, the pause freezing every mover while game
 // time runs on, the panel's money texts and offers, and the money offers paying once.
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 
 #include "engine/render/camera.h"
 #include "engine/render/quality.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/services/ad_sdk.h"
 #include "engine/services/local_ad_sdk.h"
 #include "engine/ui/widgets.h"
@@ -18,6 +20,7 @@
 #include "game/foundation/enum_save_var.h"
 #include "game/foundation/save_playerpref.h"
 #include "game/hud/ui_manager.h"
+#include "game/missions/mission_generic_system.h"
 #include "game/traffic/ai_manager.h"
 #include "game/traffic/main_car_ai_script.h"
 
@@ -197,6 +200,45 @@ TEST(PauseHudScene, PanelMoneyAndOffers) {
     s.seconds(1.2f);
     EXPECT_EQ(s.eng.active_scene().name(), "Menu");
     EXPECT_FALSE(Pause_functionality::pause);
+}
+
+// The minimap's dots: every pooled officer has one, shown while he is out, at his place on the
+// map; a far destination sits on the map's ring in its direction.
+TEST(PauseHudScene, MinimapDotsFollowOfficersAndAFarDestinationClingsToTheRing) {
+    PauseHud s;
+    ASSERT_TRUE(s.loaded);
+    s.frames(2);
+    AI_Manager* m = AI_Manager::ai_manager_singleton.get();
+    ASSERT_NE(m, nullptr);
+    ASSERT_FALSE(m->all_ai_police_characters_spawned.empty());
+    std::vector<GameObject*> dots;
+    s.eng.active_scene().for_each_object([&](GameObject& go) {
+        if (go.name() == "minimap_officer") dots.push_back(&go);
+    });
+    ASSERT_EQ(dots.size(), m->all_ai_police_characters_spawned.size());
+    for (GameObject* d : dots) EXPECT_FALSE(d->active_self()) << "resting officers are not shown";
+
+    const Vec3 centre = s.hero()->transform().position();
+    auto px = [](const char* name) {
+        GameObject* go = GameObject::find(name);
+        return go ? go->get_component<engine::RectTransform>()->anchored_position : engine::Vec2{1e9f, 1e9f};
+    };
+    GameObject* officer = m->all_ai_police_characters_spawned.front().get();
+    officer->get_component<EnemySubscribe>()->mission_enemy = true;  // stays out, stands still
+    officer->transform().set_position(centre + Vec3{40, 0, 0});
+    officer->set_active(true);
+    // A destination 500 m north-west.
+    GameObject* far = GameObject::create("far_point");
+    far->transform().set_position(centre + Vec3{-300, 0, 400});
+    GameObject::find("Mission_Generic_System")->get_component<Mission_Generic_System>()->destiny_point_selected = far;
+    s.frames(3);
+    const engine::Vec2 o = px("minimap_officer");
+    EXPECT_NEAR(o.x, 40.0f * 110 / 120, 2.0f);
+    EXPECT_NEAR(o.y, 0.0f, 2.0f);
+    const engine::Vec2 d = px("minimap_destination");
+    EXPECT_NEAR(std::sqrt(d.x * d.x + d.y * d.y), 110.0f, 1.5f) << "on the ring";
+    EXPECT_NEAR(d.x / d.y, -0.75f, 0.02f) << "towards the destination";
+    EXPECT_NEAR(px("minimap_hero").x, 0.0f, 0.5f);
 }
 
 // A scripted run of the ads: two offers of the pause panel watched to their end each pay their
