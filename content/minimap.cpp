@@ -1,5 +1,6 @@
-// The minimap: a drawn map of the city's blocks around the hero, north up, in the top-left
-// corner under the bars, with the hero, the mission's destination and the officers after him as
+// The minimap: a drawn map of the city's blocks around the hero, north up, at the bottom between
+// the hero's figure and the right stick's area (the top left under the bars holds the market and
+// quick-selection buttons), with the hero, the mission's destination and the officers after him as
 // dots. Each dot follows a world marker (`Clamped_inside_minimap`, a child of what it marks), so
 // a far destination or officer clings to the map's ring in its direction.
 #include <algorithm>
@@ -28,7 +29,7 @@ using ui::widget;
 
 // Metres from the hero to the map's ring, and reference pixels from its centre to the ring.
 constexpr float kMapMetres = 120.0f;
-constexpr float kMapHalfPixels = 110.0f;
+constexpr float kMapHalfPixels = 95.0f;
 // Markers ride about a metre up, where the map's centre is, so the clamp works in the plane.
 constexpr float kMarkerHeight = 1.0f;
 
@@ -37,7 +38,7 @@ struct BlockLook {
     Color color;
 };
 constexpr BlockLook kBlockLooks[] = {
-    {city::BlockKind::Buildings, {0.55f, 0.58f, 0.66f, 0.95f}},
+    {city::BlockKind::Buildings, {0.55f, 0.58f, 0.66f, 0.85f}},
     {city::BlockKind::Park, {0.3f, 0.6f, 0.32f, 0.95f}},
     {city::BlockKind::Plaza, {0.72f, 0.66f, 0.52f, 0.95f}},
 };
@@ -175,10 +176,10 @@ NIMBUS_REGISTER(Minimap_view) {
 
 void build_minimap(const city::CityLayout& layout, const HudObjects& hud, GameObject* hero) {
     const float size = kMapHalfPixels * 2;
-    GameObject* frame = widget("minimap", hud.player_control_ui, {0, 1}, {24, -110}, {size + 8, size + 8}, {0, 1});
+    GameObject* frame = widget("minimap", hud.player_control_ui, {0.5f, 0}, {175, 16}, {size + 8, size + 8}, {0.5f, 0});
     frame->add_component<engine::Image>()->color = {0, 0, 0, 0.6f};
     GameObject* map = widget("minimap_area", frame, {0.5f, 0.5f}, {0, 0}, {size, size});
-    map->add_component<engine::Image>()->color = {0.16f, 0.17f, 0.2f, 0.9f};  // the streets
+    map->add_component<engine::Image>()->color = {0.16f, 0.17f, 0.2f, 0.75f};  // the streets
     GameObject* blocks = widget("minimap_blocks", map, {0.5f, 0.5f}, {0, 0}, {size, size});
     GameObject* ring = widget("minimap_ring", map, {0.5f, 0.5f}, {0, 0}, {size, size});
     {

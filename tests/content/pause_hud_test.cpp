@@ -233,10 +233,10 @@ TEST(PauseHudScene, MinimapDotsFollowOfficersAndAFarDestinationClingsToTheRing) 
     GameObject::find("Mission_Generic_System")->get_component<Mission_Generic_System>()->destiny_point_selected = far;
     s.frames(3);
     const engine::Vec2 o = px("minimap_officer");
-    EXPECT_NEAR(o.x, 40.0f * 110 / 120, 2.0f);
+    EXPECT_NEAR(o.x, 40.0f * 95 / 120, 2.0f);
     EXPECT_NEAR(o.y, 0.0f, 2.0f);
     const engine::Vec2 d = px("minimap_destination");
-    EXPECT_NEAR(std::sqrt(d.x * d.x + d.y * d.y), 110.0f, 1.5f) << "on the ring";
+    EXPECT_NEAR(std::sqrt(d.x * d.x + d.y * d.y), 95.0f, 1.5f) << "on the ring";
     EXPECT_NEAR(d.x / d.y, -0.75f, 0.02f) << "towards the destination";
     EXPECT_NEAR(px("minimap_hero").x, 0.0f, 0.5f);
 }
