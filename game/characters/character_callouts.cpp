@@ -6,6 +6,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "game/player/player_tps_controller.h"
+#include "game/traffic/ai_manager.h"
 
 using namespace engine;
 
@@ -36,7 +37,10 @@ int clock_millisecond() {
     return static_cast<int>(std::fmod(time::real_time() * 1000.0, 1000.0));
 }
 
-void report_crime() { ++CharacterCombatTally::crimes; }
+void report_crime() {
+    ++CharacterCombatTally::crimes;
+    if (AI_Manager* m = AI_Manager::ai_manager_singleton.get()) m->police_five_stars();
+}
 
 namespace {
 CarCalls g_car_calls;

@@ -3,8 +3,9 @@
 // the running tally of their shots and blows that the run report shows.
 //
 // The hero's damage goes through his controller's health entry point, and every hit is counted
-// and logged. The crime report is silent while the scene has no wanted level; a car is reached through the calls the
-// car module installs.
+// and logged. The crime report reaches the wanted level through the population manager, and is
+// only counted while the scene has none; a car is reached through the calls the car module
+// installs.
 #include <cstdint>
 
 #include "engine/audio/audio.h"
@@ -31,7 +32,7 @@ namespace character_callouts {
 float damage_hero(engine::GameObject* hero, int damage);
 // A sound the hero's controller plays for a hit on the hero.
 void hero_sound(engine::GameObject* hero, engine::AudioClip* clip);
-// The crime report to the wanted level.
+// The crime report to the wanted level (counted in the tally too).
 void report_crime();
 // The car script on `car`: false when there is none; else `driver` = the player's object while
 // the player drives it, nullptr otherwise.

@@ -57,10 +57,23 @@ NIMBUS_REGISTER(AI_Manager) {
     t.routine("update_ai", &M::update_ai)
         .routine("update_ai_backward_path", &M::update_ai_backward_path)
         .routine("update_human_ai", &M::update_human_ai)
-        .routine("update_human_ai_back", &M::update_human_ai_back);
+        .routine("update_human_ai_back", &M::update_human_ai_back)
+        .routine("Update_police_ai", &M::Update_police_ai);
     t.method("Create_cars_intelligently", &M::Create_cars_intelligently)
         .method("Create_humans_intelligently", &M::Create_humans_intelligently)
-        .method("apply_population_preset", &M::apply_population_preset);
+        .method("apply_population_preset", &M::apply_population_preset)
+        .method("police_five_stars", &M::police_five_stars)
+        .method("star_change_first", &M::star_change_first)
+        .method("star_change_secnd", &M::star_change_secnd)
+        .method("star_change_third", &M::star_change_third)
+        .method("star_change_fourth", &M::star_change_fourth)
+        .method("star_change_fifth", &M::star_change_fifth)
+        .method("Create_police_man_intelligently", &M::Create_police_man_intelligently)
+        .method("Create_police_cars_smartly", &M::Create_police_cars_smartly);
+    t.static_field("police_star", &M::police_star)
+        .static_field("timer_decrement_police_stars", &M::timer_decrement_police_stars)
+        .static_field("counter_increment_star", &M::counter_increment_star)
+        .static_field("once_police_ai", &M::once_police_ai);
 }
 
 void AI_Manager::awake() {
@@ -110,7 +123,10 @@ void AI_Manager::fill_pool(std::vector<GameObjectRef>& pool, const std::vector<G
     }
 }
 
-void AI_Manager::late_update() { Path_maker::draw_overlay(); }
+void AI_Manager::late_update() {
+    wanted_countdown();
+    Path_maker::draw_overlay();
+}
 
 void AI_Manager::apply_population_preset(int level) {
     if (level < 0 || level > 3) return;

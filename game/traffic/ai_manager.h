@@ -7,8 +7,8 @@
 // they drift beyond their rest radius, which hands them back.
 //
 // Every node search is centred on the manager's own position and nothing moves it, so the
-// scene keeps its object with the player. The wanted level lives here too; its loop and
-// crime reports come with the police work, this file keeps its state and start-up reset.
+// scene keeps its object with the player. The wanted level lives here too (its crime reports,
+// direct setters, countdown, police loops and the police-car operation: ai_manager_police.cpp).
 //
 // Units: metres and seconds. The pools hold weak handles to objects the scene owns.
 #include <array>
@@ -32,6 +32,26 @@ struct Population_preset {
     int radius_for_creating_ai_cars;
     int radius_for_creating_ai_humans;
 };
+// What reaching one star level gives: the crimes counted before it is reached (cumulative, so
+// the level's own row says how far the counter must have come), the star strip's fill, the
+// countdown it starts and the police cars the police-car operation may have made by then.
+struct Wanted_star_level {
+    int crimes_before_next;  // crimes counted at this level before the next one is reached
+    float fill;              // star strip fill at this level
+    float countdown;         // seconds set on reaching this level
+    int police_car_limit;    // police cars made in all, from this level on
+};
+// Indexed by level, zero to five stars. Five stars counts no crimes: each one sets 20 seconds.
+inline constexpr std::array<Wanted_star_level, 6> kWantedStarLevels{{
+    {.crimes_before_next = 2, .fill = 0.0f, .countdown = 0, .police_car_limit = 0},
+    {.crimes_before_next = 3, .fill = 0.2f, .countdown = 15, .police_car_limit = 0},
+    {.crimes_before_next = 5, .fill = 0.4f, .countdown = 30, .police_car_limit = 0},
+    {.crimes_before_next = 8, .fill = 0.6f, .countdown = 40, .police_car_limit = 3},
+    {.crimes_before_next = 13, .fill = 0.8f, .countdown = 45, .police_car_limit = 5},
+    {.crimes_before_next = 0, .fill = 1.0f, .countdown = 50, .police_car_limit = 6},
+}};
+inline constexpr float kCrimeAtFiveStarsCountdown = 20;
+
 // Indexed by quality level: great, normal, low, very low.
 inline constexpr std::array<Population_preset, 4> kPopulationPresets{{
     {.quality_level = 0, .cars = 10, .human = 10, .radius_for_creating_ai_cars = 90, .radius_for_creating_ai_humans = 80},
@@ -116,12 +136,34 @@ public:
     // Writes a quality preset's values (the pause menu's quality buttons use it).
     void apply_population_preset(int level);
 
+    // ---- the wanted level (ai_manager_police.cpp)
+    // One crime: counts toward the next star, or raises the level and starts one more police
+    // loop; at five stars each crime restarts the loop count and sets the countdown to 20 s.
+    void police_five_stars();
+    // Set the level straight to one to five stars (the counter is left alone).
+    void star_change_first();
+    void star_change_secnd();
+    void star_change_third();
+    void star_change_fourth();
+    void star_change_fifth();
+    // The police loop; several instances run side by side, sharing `once_police_ai`.
+    engine::Routine Update_police_ai();
+    // Places one resting officer of the level's kind on the node, aimed at the player.
+    void Create_police_man_intelligently(engine::GameObject* current_node);
+    // At three stars and above makes a police car on the node (up to the level's limit).
+    void Create_police_cars_smartly(engine::GameObject* current_node);
+    // Runs the countdown by this frame's game time; at 0 the level drops to zero.
+    void wanted_countdown();
+
 private:
     // One pass of a car routine; `backward` picks the backward variant.
     void car_pass(bool backward);
     // One pass of a pedestrian routine: the first node in view (forward) or out of view.
     void human_pass(bool in_view);
     bool node_in_view(const engine::Collider& node) const;
+    // Level `level` (1 to 5) with `countdown` seconds, the star fill and one more police loop.
+    void set_wanted_level(int level, float countdown);
+    void set_star_fill(float fill);
     // Copies template `index` (or a random one past the list) for a pool.
     void fill_pool(std::vector<GameObjectRef>& pool, const std::vector<GameObjectRef>& templates, int size,
                    int& scratch, bool random_past_end);
