@@ -4,6 +4,7 @@
 
 #include "content/characters.h"
 #include "content/missions.h"
+#include "content/police.h"
 #include "content/quick_select_ui.h"
 #include "content/world_edge.h"
 #include "content/traffic.h"
@@ -67,7 +68,9 @@ void build_first_scene(engine::Scene&) {
     build_world_edge(L, hero.root);
     build_missions(L, hud.canvas);
     const PopulationTemplates people = build_population_templates();
-    build_traffic(L, city.paths, hero.root, people.pedestrians, people.officers, people.drivers);
+    const TrafficObjects traffic =
+        build_traffic(L, city.paths, hero.root, people.pedestrians, people.officers, people.drivers);
+    build_police(traffic.manager, hud.canvas);
     build_pause_ui(hud, hero.root, rig.camera);
     build_minimap(L, hud, hero.root);
 }

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/first_scene.h"
+#include "content/police.h"
 #include "engine/core/scene.h"
 #include "engine/render/camera.h"
 #include "engine/runtime/runtime.h"
@@ -75,7 +76,7 @@ nlohmann::json active_population() {
         a["pedestrians"] = active(m->all_ai_characters_spawned);
         a["officers"] = active(m->all_ai_police_characters_spawned);
     }
-    a["police_cars"] = static_cast<int>(engine::GameObject::find_objects_with_tag(tags::Five_Star).size());
+    a["police_cars"] = police_cars_on_streets();
     return a;
 }
 
@@ -120,6 +121,7 @@ void install_state_reporter() {
         s["ads"] = {{"interstitial", {{"shown", ads.interstitials_shown}}},
                     {"rewarded", {{"shown", ads.rewarded_shown}, {"earned", ads.rewarded_earned}}}};
         s["active"] = active_population();
+        add_wanted_state(s);
         return s;
     });
 }
