@@ -24,15 +24,17 @@ namespace {
 bool chase_level() { return AI_Manager::police_star >= five_star_police::third_star; }
 
 // Calls for a police car every `interval` seconds while the level is three stars or more: on
-// the first lane node of the manager's car search that is farther than `min_distance`, out of
-// the camera's view, free of cars and people, and has no building between it and the hero (a
-// police car steers straight at the hero, so it needs a clear run). The manager's own limits
-// decide whether a car is made.
+// the first lane node within `search_radius` of the manager that is farther than
+// `min_distance`, out of the camera's view, free of cars and people, and has no building
+// between it and the hero (a police car steers straight at the hero, so it needs a clear run).
+// A police car that stands within 60 m of the hero stops for good and lets its officer out, so
+// one made nearer would never drive. The manager's own limits decide whether a car is made.
 class Police_car_dispatch : public engine::Behaviour {
     NIMBUS_COMPONENT(Police_car_dispatch, engine::Behaviour)
 public:
     float interval = 6;       // seconds of game time between calls
-    float min_distance = 35;  // metres from the manager
+    float search_radius = 100;  // metres; the path nodes are in the world to 110 m
+    float min_distance = 62;    // metres from the manager
     std::uint32_t mask_for_buildings = engine::layers::bit(0);
     std::vector<engine::Collider*> nodes;  // scratch of one call
 
@@ -43,8 +45,7 @@ public:
         const engine::Camera* cam = engine::Camera::main();
         if (!m || !cam || !chase_level()) return;
         const Vec3 here = transform().position();
-        engine::physics::overlap_sphere(here, static_cast<float>(m->radius_for_creating_ai_cars), nodes,
-                                        m->mask_for_forward_path | m->mask_for_backward_path);
+        engine::physics::overlap_sphere(here, search_radius, nodes, m->mask_for_forward_path | m->mask_for_backward_path);
         for (engine::Collider* node : nodes) {
             if (!node || !usable(*m, *cam, *node, here)) continue;
             m->Create_police_cars_smartly(node->game_object());
@@ -92,6 +93,7 @@ public:
 
 NIMBUS_REGISTER(Police_car_dispatch) {
     t.field("interval", &Police_car_dispatch::interval)
+        .field("search_radius", &Police_car_dispatch::search_radius)
         .field("min_distance", &Police_car_dispatch::min_distance)
         .field("mask_for_buildings", &Police_car_dispatch::mask_for_buildings);
     t.method("dispatch", &Police_car_dispatch::dispatch);
