@@ -70,9 +70,10 @@ engine::Image* star_image(GameObject* parent, const char* name, engine::Color c)
 
 engine::Image* build_wanted_strip(GameObject* canvas) {
     make_stars_texture();
-    // Top centre, between the bars on the left and the money on the right; 5 x 52 px stars.
-    GameObject* strip = ui::widget("police_star_strip", canvas, {0.5f, 1}, {0, -18}, {260, 52}, {0.5f, 1});
-    star_image(strip, "police_star_back", {0.05f, 0.05f, 0.08f, 0.55f});
+    // Top centre, between the bars on the left and the money on the right, under the banner
+    // ad's 50 px; 5 x 52 px stars.
+    GameObject* strip = ui::widget("police_star_strip", canvas, {0.5f, 1}, {0, -62}, {260, 52}, {0.5f, 1});
+    star_image(strip, "police_star_back", {0.9f, 0.9f, 0.95f, 0.3f});  // seen on sky and walls alike
     engine::Image* lit = star_image(strip, "police_star_img", {1.0f, 0.82f, 0.18f, 1});
     lit->image_type = engine::ImageType::Filled;
     lit->fill_method = engine::FillMethod::Horizontal;
