@@ -3,9 +3,8 @@
 // the running tally of their shots and blows that the run report shows.
 //
 // The hero's damage goes through his controller's health entry point, and every hit is counted
-// and logged. The crime report reaches the wanted level through the population manager, and is
-// only counted while the scene has none; a car is reached through the calls the car module
-// installs.
+// and logged. The crime report is counted and goes to the wanted level of the scene's population
+// manager, when there is one; a car is reached through the calls the car module installs.
 #include <cstdint>
 
 #include "engine/audio/audio.h"

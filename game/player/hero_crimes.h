@@ -1,6 +1,6 @@
 #pragma once
-// The hero's crimes: every report counts in `crimes_reported` and goes to the wanted level
-// (only counted while the scene has no population manager).
+// The hero's crimes: every report counts in `crimes_reported` and goes to the wanted level of
+// the scene's population manager, when there is one.
 #include "game/player/player_shared.h"
 #include "game/traffic/ai_manager.h"
 
