@@ -166,6 +166,21 @@ TEST_F(Police, ThreeStarsBringChasingPoliceCarsAndFiveStarsSoldiers) {
     state = engine::runtime::state_snapshot();
     EXPECT_EQ(state["wanted_level"], 5);
     EXPECT_NEAR(state["wanted_countdown"].get<double>(), 38, 0.1);
+
+    // The ad timer's one-star call: the cars on the streets go dark and quiet.
+    m->star_change_first();
+    s.frames(1);
+    int dark = 0;
+    for (GameObject* car : GameObject::find_objects_with_tag(tags::Five_Star)) {
+        if (!car->get_component<main_car_ai_script>()) continue;
+        const engine::Transform* siren = car->transform().find("siren");
+        const engine::Transform* lamp = car->transform().find("Body/light_bar/lamp_red");
+        ASSERT_TRUE(siren && lamp);
+        EXPECT_FALSE(siren->game_object()->active_self());
+        EXPECT_FALSE(lamp->game_object()->active_self());
+        ++dark;
+    }
+    EXPECT_GE(dark, 1);
 }
 
 }  // namespace
