@@ -114,17 +114,19 @@ TEST_F(WantedLevel, TheCountdownRunsInScaledGameTime) {
 
 TEST_F(WantedLevel, DirectSettersJumpToTheirLevelAndLeaveTheCounter) {
     struct Case {
-        void (AI_Manager::*setter)();
+        void (*setter)(AI_Manager&);
         int level;
         float fill, countdown;
     };
-    const Case cases[] = {{&AI_Manager::star_change_fourth, 4, 0.8f, 45}, {&AI_Manager::star_change_first, 1, 0.2f, 15},
-                          {&AI_Manager::star_change_fifth, 5, 1.0f, 50}, {&AI_Manager::star_change_secnd, 2, 0.4f, 30},
-                          {&AI_Manager::star_change_third, 3, 0.6f, 40}};
+    const Case cases[] = {{[](AI_Manager& a) { a.star_change_fourth(); }, 4, 0.8f, 45},
+                          {[](AI_Manager& a) { a.star_change_first(); }, 1, 0.2f, 15},
+                          {[](AI_Manager& a) { a.star_change_fifth(); }, 5, 1.0f, 50},
+                          {[](AI_Manager& a) { a.star_change_secnd(); }, 2, 0.4f, 30},
+                          {[](AI_Manager& a) { a.star_change_third(); }, 3, 0.6f, 40}};
     AI_Manager::counter_increment_star = 10;
     int loops = m->running_routines();
     for (const Case& c : cases) {
-        (m->*c.setter)();
+        c.setter(*m);
         EXPECT_EQ(level(), c.level);
         EXPECT_FLOAT_EQ(strip->fill_amount(), c.fill);
         EXPECT_FLOAT_EQ(AI_Manager::timer_decrement_police_stars, c.countdown);
