@@ -32,14 +32,14 @@ struct Population_preset {
     int radius_for_creating_ai_cars;
     int radius_for_creating_ai_humans;
 };
-// What reaching one star level gives: the crimes counted before it is reached (cumulative, so
-// the level's own row says how far the counter must have come), the star strip's fill, the
-// countdown it starts and the police cars the police-car operation may have made by then.
+// One row per wanted level: how far the crime counter (cumulative, cleared only at zero stars)
+// goes at this level before the next crime raises it, the star strip's fill, the countdown set
+// on reaching the level, and how many police cars the police-car operation makes in all at it.
 struct Wanted_star_level {
-    int crimes_before_next;  // crimes counted at this level before the next one is reached
+    int crimes_before_next;  // crimes are only counted while the counter is below this
     float fill;              // star strip fill at this level
     float countdown;         // seconds set on reaching this level
-    int police_car_limit;    // police cars made in all, from this level on
+    int police_car_limit;    // police cars made in all (the count is never lowered)
 };
 // Indexed by level, zero to five stars. Five stars counts no crimes: each one sets 20 seconds.
 inline constexpr std::array<Wanted_star_level, 6> kWantedStarLevels{{
@@ -138,7 +138,7 @@ public:
 
     // ---- the wanted level (ai_manager_police.cpp)
     // One crime: counts toward the next star, or raises the level and starts one more police
-    // loop; at five stars each crime restarts the loop count and sets the countdown to 20 s.
+    // loop; at five stars each crime starts one more loop and sets the countdown to 20 s.
     void police_five_stars();
     // Set the level straight to one to five stars (the counter is left alone).
     void star_change_first();
