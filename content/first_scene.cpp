@@ -3,6 +3,7 @@
 #include "content/first_scene.h"
 
 #include "content/characters.h"
+#include "content/market.h"
 #include "content/missions.h"
 #include "content/police.h"
 #include "content/quick_select_ui.h"
@@ -49,7 +50,7 @@ const content::city::CityLayout& first_city() {
     return layout;
 }
 
-void build_first_scene(engine::Scene&) {
+void build_first_scene(engine::Scene& scene) {
     define_game_layers();
     engine::navigation::set_cache_folder(engine::storage::data_folder());
     const content::city::CityLayout& L = first_city();
@@ -73,6 +74,7 @@ void build_first_scene(engine::Scene&) {
     build_police(traffic.manager, hud.canvas);
     build_pause_ui(hud, hero.root, rig.camera);
     build_minimap(L, hud, hero.root);
+    build_market(scene, hero, rig, hud);
 }
 
 }  // namespace content

@@ -10,6 +10,7 @@
 
 #include "content/characters.h"
 #include "content/first_scene.h"
+#include "content/hero_figure.h"
 #include "content/outfits.h"
 #include "engine/animation/animator.h"
 #include "engine/animation/humanoid.h"
@@ -144,6 +145,49 @@ engine::MeshRenderer* limb(engine::HumanoidSkeleton& sk, HumanBone from, HumanBo
 
 }  // namespace
 
+// The hero's look on a humanoid skeleton: shaped parts on the bones, the torso wearing the
+// outfit texture. The market's preview figure is built by the same code.
+engine::MeshRenderer* build_hero_figure(engine::HumanoidSkeleton& sk) {
+    auto bone = [&](HumanBone b) { return sk.bone(b)->game_object(); };
+    const Color skin{0.92f, 0.74f, 0.6f, 1};
+    const Color suit{0.85f, 0.15f, 0.15f, 1};
+    const Color legs{0.15f, 0.2f, 0.55f, 1};
+    const Color boots{0.12f, 0.12f, 0.14f, 1};
+    add_outfit_textures();
+    const float torso_h = (sk.bone(HumanBone::Neck)->position() - sk.bone(HumanBone::Spine)->position()).magnitude();
+    auto* torso = part(bone(HumanBone::Spine), "Body", capsule_mesh(0.17f, torso_h + 0.22f, 16),
+                       {0, torso_h * 0.5f, 0}, Quat::identity(), Color::white(), hero_outfits().front().texture);
+    box_part(bone(HumanBone::Hips), "Pelvis", {0.32f, 0.16f, 0.2f}, {0, -0.02f, 0},
+         Quat::identity(), legs);
+    part(bone(HumanBone::Head), "Head_part", sphere_mesh(0.12f, 16), {0, 0.08f, 0.01f},
+         Quat::identity(), skin);
+    const Color hair{0.2f, 0.13f, 0.08f, 1};
+    part(bone(HumanBone::Head), "Hair", sphere_mesh(0.125f, 12), {0, 0.12f, -0.015f},
+         Quat::identity(), hair);
+    face(bone(HumanBone::Head), skin, hair);
+    part(bone(HumanBone::Neck), "Neck_part", cylinder_mesh(0.05f, 0.12f, 10), {0, 0.05f, 0},
+         Quat::identity(), skin);
+    // A cape from the shoulders: the hero's silhouette from behind.
+    box_part(bone(HumanBone::Chest), "Cape", {0.42f, 0.75f, 0.02f}, {0, -0.12f, -0.15f},
+         Quat::euler(8, 0, 0), {0.75f, 0.08f, 0.1f, 1});
+    limb(sk, HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, 0.055f, suit);
+    limb(sk, HumanBone::RightUpperArm, HumanBone::RightLowerArm, 0.055f, suit);
+    limb(sk, HumanBone::LeftLowerArm, HumanBone::LeftHand, 0.045f, suit);
+    limb(sk, HumanBone::RightLowerArm, HumanBone::RightHand, 0.045f, suit);
+    const Color glove{0.9f, 0.75f, 0.2f, 1};
+    hand(bone(HumanBone::LeftHand), "Left", skin, glove);
+    hand(bone(HumanBone::RightHand), "Right", skin, glove);
+    limb(sk, HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg, 0.075f, legs);
+    limb(sk, HumanBone::RightUpperLeg, HumanBone::RightLowerLeg, 0.075f, legs);
+    limb(sk, HumanBone::LeftLowerLeg, HumanBone::LeftFoot, 0.06f, boots);
+    limb(sk, HumanBone::RightLowerLeg, HumanBone::RightFoot, 0.06f, boots);
+    box_part(bone(HumanBone::LeftFoot), "LeftBoot", {0.1f, 0.08f, 0.22f}, {0, -0.04f, 0.05f},
+         Quat::identity(), boots);
+    box_part(bone(HumanBone::RightFoot), "RightBoot", {0.1f, 0.08f, 0.22f}, {0, -0.04f, 0.05f},
+         Quat::identity(), boots);
+    return torso;
+}
+
 const std::vector<WeaponStats>& hero_weapons() {
     // price, bullets, clip, damage, range; upgrade steps; caps; costs; spine offsets; owned.
     static const std::vector<WeaponStats> w{
@@ -192,44 +236,7 @@ HeroObjects build_hero(Vec3 position, float yaw_degrees) {
     h.eye1 = child(bone(HumanBone::Head), "eye1_pos", {-0.035f, 0.09f, 0.1f});
     h.eye2 = child(bone(HumanBone::Head), "eye2_pos", {0.035f, 0.09f, 0.1f});
 
-    // The figure: shaped parts on the bones. The torso wears the outfit texture.
-    const Color skin{0.92f, 0.74f, 0.6f, 1};
-    const Color suit{0.85f, 0.15f, 0.15f, 1};
-    const Color legs{0.15f, 0.2f, 0.55f, 1};
-    const Color boots{0.12f, 0.12f, 0.14f, 1};
-    add_outfit_textures();
-    const float torso_h = (sk->bone(HumanBone::Neck)->position() - sk->bone(HumanBone::Spine)->position()).magnitude();
-    auto* torso = part(bone(HumanBone::Spine), "Body", capsule_mesh(0.17f, torso_h + 0.22f, 16),
-                       {0, torso_h * 0.5f, 0}, Quat::identity(), Color::white(), hero_outfits().front().texture);
-    h.body_part = torso->game_object();
-    box_part(bone(HumanBone::Hips), "Pelvis", {0.32f, 0.16f, 0.2f}, {0, -0.02f, 0},
-         Quat::identity(), legs);
-    part(bone(HumanBone::Head), "Head_part", sphere_mesh(0.12f, 16), {0, 0.08f, 0.01f},
-         Quat::identity(), skin);
-    const Color hair{0.2f, 0.13f, 0.08f, 1};
-    part(bone(HumanBone::Head), "Hair", sphere_mesh(0.125f, 12), {0, 0.12f, -0.015f},
-         Quat::identity(), hair);
-    face(bone(HumanBone::Head), skin, hair);
-    part(bone(HumanBone::Neck), "Neck_part", cylinder_mesh(0.05f, 0.12f, 10), {0, 0.05f, 0},
-         Quat::identity(), skin);
-    // A cape from the shoulders: the hero's silhouette from behind.
-    box_part(bone(HumanBone::Chest), "Cape", {0.42f, 0.75f, 0.02f}, {0, -0.12f, -0.15f},
-         Quat::euler(8, 0, 0), {0.75f, 0.08f, 0.1f, 1});
-    limb(*sk, HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, 0.055f, suit);
-    limb(*sk, HumanBone::RightUpperArm, HumanBone::RightLowerArm, 0.055f, suit);
-    limb(*sk, HumanBone::LeftLowerArm, HumanBone::LeftHand, 0.045f, suit);
-    limb(*sk, HumanBone::RightLowerArm, HumanBone::RightHand, 0.045f, suit);
-    const Color glove{0.9f, 0.75f, 0.2f, 1};
-    hand(bone(HumanBone::LeftHand), "Left", skin, glove);
-    hand(bone(HumanBone::RightHand), "Right", skin, glove);
-    limb(*sk, HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg, 0.075f, legs);
-    limb(*sk, HumanBone::RightUpperLeg, HumanBone::RightLowerLeg, 0.075f, legs);
-    limb(*sk, HumanBone::LeftLowerLeg, HumanBone::LeftFoot, 0.06f, boots);
-    limb(*sk, HumanBone::RightLowerLeg, HumanBone::RightFoot, 0.06f, boots);
-    box_part(bone(HumanBone::LeftFoot), "LeftBoot", {0.1f, 0.08f, 0.22f}, {0, -0.04f, 0.05f},
-         Quat::identity(), boots);
-    box_part(bone(HumanBone::RightFoot), "RightBoot", {0.1f, 0.08f, 0.22f}, {0, -0.04f, 0.05f},
-         Quat::identity(), boots);
+    h.body_part = build_hero_figure(*sk)->game_object();
 
     // Flight visual: a pack on the back with its own animator; hidden until the hero flies.
     // The pack: a housing with a glowing status strip, two thruster barrels with dark nozzle
