@@ -72,9 +72,7 @@ void UI_Manager_Market::update() {
 
 void UI_Manager_Market::market_btn_click() {
     if (Player_Tps_Controller* hero = Player_Tps_Controller::tps_controller.get())
-        if (const engine::MethodInfo* close =
-                hero->type().find_method("cross_instant_action_panel"))
-            close->call(*hero, {});  // TEMP until the store lands
+        hero->cross_instant_action_panel();
     Pause_functionality::pause = true;
     engine::services::ads().show_interstitial();
     invoke("aftersometime", kSwapDelay);
