@@ -138,30 +138,30 @@ MarketRoomObjects build_market_room() {
     block(room, "Front_wall", {0, 2.25f, 3.6f}, {8, 4.5f, 0.2f}, Color::white(), "market_wall");
     block(room, "Skirting", {0, 0.1f, -3.38f}, {8, 0.2f, 0.05f}, {0.25f, 0.2f, 0.18f, 1});
 
-    // Posters on the back and left walls.
+    // Posters on the back and right walls.
     make_poster_texture("market_poster_guns", {0.15f, 0.2f, 0.35f, 1}, {0.95f, 0.7f, 0.2f, 1});
     make_poster_texture("market_poster_fight", {0.5f, 0.1f, 0.12f, 1}, {0.95f, 0.95f, 0.95f, 1});
     make_poster_texture("market_poster_style", {0.1f, 0.4f, 0.3f, 1}, {0.9f, 0.4f, 0.7f, 1});
-    block(room, "Poster_guns", {-2.2f, 2.6f, -3.38f}, {1.3f, 1.8f, 0.03f}, Color::white(),
+    block(room, "Poster_guns", {2.2f, 2.6f, -3.38f}, {1.3f, 1.8f, 0.03f}, Color::white(),
           "market_poster_guns");
-    block(room, "Poster_fight", {0.2f, 2.6f, -3.38f}, {1.3f, 1.8f, 0.03f}, Color::white(),
+    block(room, "Poster_fight", {-0.2f, 2.6f, -3.38f}, {1.3f, 1.8f, 0.03f}, Color::white(),
           "market_poster_fight");
-    block(room, "Poster_style", {-3.88f, 2.5f, -1.2f}, {0.03f, 1.8f, 1.3f}, Color::white(),
+    block(room, "Poster_style", {3.88f, 2.5f, -1.2f}, {0.03f, 1.8f, 1.3f}, Color::white(),
           "market_poster_style");
 
-    // The counter along the right, with a till and a glass top.
-    block(room, "Counter", {2.6f, 0.55f, -1.2f}, {1.4f, 1.1f, 3.2f}, {0.45f, 0.28f, 0.16f, 1});
-    block(room, "Counter_top", {2.6f, 1.13f, -1.2f}, {1.5f, 0.06f, 3.3f}, {0.75f, 0.85f, 0.9f, 1});
-    block(room, "Till", {2.5f, 1.3f, -0.3f}, {0.4f, 0.3f, 0.35f}, {0.2f, 0.2f, 0.22f, 1});
-    block(room, "Shelf", {2.6f, 2.4f, -3.25f}, {1.6f, 0.08f, 0.4f}, {0.45f, 0.28f, 0.16f, 1});
+    // The counter along the left, with a till and a glass top.
+    block(room, "Counter", {-2.6f, 0.55f, -1.2f}, {1.4f, 1.1f, 3.2f}, {0.45f, 0.28f, 0.16f, 1});
+    block(room, "Counter_top", {-2.6f, 1.13f, -1.2f}, {1.5f, 0.06f, 3.3f}, {0.75f, 0.85f, 0.9f, 1});
+    block(room, "Till", {-2.5f, 1.3f, -0.3f}, {0.4f, 0.3f, 0.35f}, {0.2f, 0.2f, 0.22f, 1});
+    block(room, "Shelf", {-2.6f, 2.4f, -3.25f}, {1.6f, 0.08f, 0.4f}, {0.45f, 0.28f, 0.16f, 1});
     for (int i = 0; i < 3; ++i)
         block(
             room, "Shelf_box_" + std::to_string(i),
-            {2.1f + 0.5f * static_cast<float>(i), 2.6f, -3.2f}, {0.3f, 0.32f, 0.25f},
+            {-3.1f + 0.5f * static_cast<float>(i), 2.6f, -3.2f}, {0.3f, 0.32f, 0.25f},
             {0.3f + 0.25f * static_cast<float>(i), 0.35f, 0.6f - 0.15f * static_cast<float>(i), 1});
 
     // The turntable with the preview figure on it, turning slowly.
-    GameObject* turntable = child(room, "Turntable", {-1.2f, 0, -1.0f});
+    GameObject* turntable = child(room, "Turntable", {1.2f, 0, -1.0f});
     turntable->add_component<rotation_script>();
     {
         GameObject* disc = child(turntable, "Turntable_disc", {0, 0.06f, 0});
@@ -188,13 +188,14 @@ MarketRoomObjects build_market_room() {
         l->intensity = intensity;
         l->range = range;
     };
-    light("Light_figure", {-1.0f, 3.6f, 0.6f}, {1, 0.92f, 0.8f, 1}, 2.2f, 8);
-    light("Light_counter", {2.2f, 3.4f, 0.5f}, {0.8f, 0.88f, 1, 1}, 1.4f, 7);
+    light("Light_figure", {1.0f, 3.6f, 0.6f}, {1, 0.92f, 0.8f, 1}, 2.2f, 8);
+    light("Light_counter", {-2.2f, 3.4f, 0.5f}, {0.8f, 0.88f, 1, 1}, 1.4f, 7);
     light("Light_back", {0, 2.5f, -2.0f}, {1, 0.95f, 0.9f, 1}, 1.0f, 6);
 
-    // The camera: in front of the figure, aimed so the figure sits in the left third.
-    GameObject* cam = child(room, "market_camera", {0.9f, 1.5f, 3.0f});
-    cam->transform().set_local_euler_angles({6, -28, 0});
+    // The camera: in front of the turntable and to its left (seen from the figure), looking at the
+    // back wall, so the figure stands in the left third of the screen, two thirds of its height.
+    GameObject* cam = child(room, "market_camera", {-0.9f, 1.55f, 2.7f});
+    cam->transform().set_local_euler_angles({9, 180, 0});
     m.camera = cam->add_component<engine::Camera>();
     m.camera->field_of_view = 50;
     m.camera->near_clip_plane = 0.1f;

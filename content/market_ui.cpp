@@ -249,7 +249,7 @@ void build_guns_page(GameObject* pg, Player_Tps_Controller& c, GameObject* hero_
         panels.push_back(panel);
     }
     out.pistol_btn_guidence = pointer(pg, "pistol_btn_guidence", 150, 30);
-    out.money_guidence = pointer(pg->transform().parent()->game_object(), "money_guidence", 760, 5);
+    out.money_guidence = pointer(pg->transform().parent()->game_object(), "money_guidence", 940, 5);
     out.pistol_buy_guidence = pointer(pg, "pistol_buy_guidence", 740, 508);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         auto* on = buttons[i]->add_component<gun_on>();
@@ -337,8 +337,10 @@ void build_clothes_page(GameObject* pg, Player_Tps_Controller& c, GameObject* he
         engine::Button* wear =
             button(card, "wear_" + cl.texture, "Wear", 14, 460, w - 28, 110, kEquip, hero_object,
                    "change_material_texture", engine::CallArg(cl.texture), 30);
+        const std::string price = std::to_string(cl.amount_to_buy_this_dress);
+        const std::string caption = cl.amount_to_buy_this_dress == 0 ? "Get" : "Buy " + price + "$";
         engine::Button* buy =
-            button(card, "buy_" + cl.texture, "Buy", 14, 460, w - 28, 110, kBuy, hero_object,
+            button(card, "buy_" + cl.texture, caption, 14, 460, w - 28, 110, kBuy, hero_object,
                    "change_material_texture", engine::CallArg(cl.texture), 30);
         cl.buy_button = buy->game_object();
         cl.equipped_btn = wear->game_object();
@@ -380,23 +382,11 @@ void build_market(engine::Scene& scene, const HeroObjects& hero, const CameraRig
     if (GameObject* pause_money = find_in(scene, "total_score_pausepanel"))
         m->total_score_pausepanel = pause_money->get_component<engine::Text>();
 
-    // The market button on the play controls, top centre.
-    engine::Button* market_btn =
-        button(hud.player_control_ui, "market_btn", "Market", 0, 0, 170, 86,
-               {0.95f, 0.7f, 0.2f, 0.85f}, manager_object, "market_btn_click", {}, 30);
-    {
-        auto* rt = market_btn->game_object()->get_component<engine::RectTransform>();
-        rt->anchor_min = rt->anchor_max = {0.5f, 1};
-        rt->pivot = {0.5f, 1};
-        rt->anchored_position = {0, -16};
-    }
-    m->market_button_guidence = pointer(hud.player_control_ui, "market_button_guidence", 0, 0);
-    {
-        auto* rt = m->market_button_guidence.get()->get_component<engine::RectTransform>();
-        rt->anchor_min = rt->anchor_max = {0.5f, 1};
-        rt->pivot = {0.5f, 1};
-        rt->anchored_position = {120, -14};
-    }
+    // The market button on the play controls, under the health and stamina bars (the top
+    // centre is the banner's, the top right the flight button's).
+    button(hud.player_control_ui, "market_btn", "Market", 24, 112, 170, 86,
+           {0.95f, 0.7f, 0.2f, 0.85f}, manager_object, "market_btn_click", {}, 30);
+    m->market_button_guidence = pointer(hud.player_control_ui, "market_button_guidence", 200, 110);
 
     // The market screen.
     GameObject* market_ui = ui::widget("market_ui", hud.canvas, {0, 0}, {0, 0}, {0, 0});
@@ -411,23 +401,24 @@ void build_market(engine::Scene& scene, const HeroObjects& hero, const CameraRig
         rt->size_delta = {0, 100};
     }
     paint(bar, {0.05f, 0.05f, 0.08f, 0.9f});
-    button(bar, "guns_btn", "Guns", 16, 8, 190, 84, kTab, manager_object, "guns_button_clicked", {},
-           32);
-    button(bar, "melee_btn", "Melee", 220, 8, 190, 84, kTab, manager_object,
-           "Melee_Combat_button_clicked", {}, 32);
-    button(bar, "clothes_btn", "Clothes", 424, 8, 190, 84, kTab, manager_object,
-           "clothes_button_clicked", {}, 32);
+    // The middle of the top edge is left to the banner ad.
+    button(bar, "guns_btn", "Guns", 16, 8, 146, 84, kTab, manager_object, "guns_button_clicked", {},
+           30);
+    button(bar, "melee_btn", "Melee", 170, 8, 146, 84, kTab, manager_object,
+           "Melee_Combat_button_clicked", {}, 30);
+    button(bar, "clothes_btn", "Clothes", 324, 8, 146, 84, kTab, manager_object,
+           "clothes_button_clicked", {}, 30);
     m->total_score_market =
-        text(bar, "total_score_market", "$0", 640, 8, 230, 84, 40, TextAlign::MiddleCenter, kGold);
-    engine::Button* offer = button(bar, "show_rewarded_to_collect_money", "+0$", 880, 8, 220, 84,
+        text(bar, "total_score_market", "$0", 806, 8, 196, 84, 36, TextAlign::MiddleCenter, kGold);
+    engine::Button* offer = button(bar, "show_rewarded_to_collect_money", "+0$", 1006, 8, 128, 84,
                                    {0.55f, 0.3f, 0.85f, 0.95f}, manager_object,
-                                   "show_rewarded_to_collect_money", {}, 30);
+                                   "show_rewarded_to_collect_money", {}, 28);
     m->text_mesh_reward_money_decide_text_market =
         offer->game_object()->get_component_in_children<engine::Text>(true);
-    button(bar, "Market_Exit_btn", "Exit", 1120, 8, 144, 84, {0.85f, 0.25f, 0.25f, 0.95f},
-           manager_object, "Market_Exit_btn", {}, 32);
-    m->Guns_selection_guidence = pointer(bar, "Guns_selection_guidence", 150, 4);
-    m->market_exit_btn_guidence = pointer(bar, "market_exit_btn_guidence", 1080, 4);
+    button(bar, "Market_Exit_btn", "Exit", 1142, 8, 122, 84, {0.85f, 0.25f, 0.25f, 0.95f},
+           manager_object, "Market_Exit_btn", {}, 30);
+    m->Guns_selection_guidence = pointer(bar, "Guns_selection_guidence", 100, 4);
+    m->market_exit_btn_guidence = pointer(bar, "market_exit_btn_guidence", 1100, 4);
 
     MarketPages pages;
     pages.guns = page(market_ui, "guns_system");
