@@ -326,7 +326,8 @@ void build_clothes_page(GameObject* pg, Player_Tps_Controller& c, GameObject* he
         paint(card, kCard);
         text(card, "Title", outfit_title(cl.texture), 0, 10, w, 50, 32, TextAlign::MiddleCenter,
              kGold);
-        GameObject* swatch = at("swatch", card, (w - 150) / 2, 66, 150, 150);
+        const float side = std::min(150.0f, w - 20);
+        GameObject* swatch = at("swatch", card, (w - side) / 2, 66, side, side);
         paint(swatch, Color::white(), cl.texture);
         text(card, "Price",
              cl.amount_to_buy_this_dress == 0 ? "Free"
@@ -337,8 +338,11 @@ void build_clothes_page(GameObject* pg, Player_Tps_Controller& c, GameObject* he
         engine::Button* wear =
             button(card, "wear_" + cl.texture, "Wear", 14, 460, w - 28, 110, kEquip, hero_object,
                    "change_material_texture", engine::CallArg(cl.texture), 30);
+        // The price is on the card; a narrow card's button says only what it does.
         const std::string price = std::to_string(cl.amount_to_buy_this_dress);
-        const std::string caption = cl.amount_to_buy_this_dress == 0 ? "Get" : "Buy " + price + "$";
+        const std::string caption = cl.amount_to_buy_this_dress == 0 ? "Get"
+                                    : w < 220                        ? "Buy"
+                                                                     : "Buy " + price + "$";
         engine::Button* buy =
             button(card, "buy_" + cl.texture, caption, 14, 460, w - 28, 110, kBuy, hero_object,
                    "change_material_texture", engine::CallArg(cl.texture), 30);
@@ -382,11 +386,11 @@ void build_market(engine::Scene& scene, const HeroObjects& hero, const CameraRig
     if (GameObject* pause_money = find_in(scene, "total_score_pausepanel"))
         m->total_score_pausepanel = pause_money->get_component<engine::Text>();
 
-    // The market button on the play controls, under the health and stamina bars (the top
-    // centre is the banner's, the top right the flight button's).
-    button(hud.player_control_ui, "market_btn", "Market", 24, 112, 170, 86,
+    // The market button on the play controls, right of the bars and under the banner's place
+    // (the quick-selection button sits under the bars, the flight button top right).
+    button(hud.player_control_ui, "market_btn", "Market", 430, 58, 170, 86,
            {0.95f, 0.7f, 0.2f, 0.85f}, manager_object, "market_btn_click", {}, 30);
-    m->market_button_guidence = pointer(hud.player_control_ui, "market_button_guidence", 200, 110);
+    m->market_button_guidence = pointer(hud.player_control_ui, "market_button_guidence", 606, 56);
 
     // The market screen.
     GameObject* market_ui = ui::widget("market_ui", hud.canvas, {0, 0}, {0, 0}, {0, 0});
