@@ -15,6 +15,7 @@
 #include "engine/core/scene.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
+#include "game/hud/ui_manager.h"
 #include "game/market/gun_on.h"
 #include "game/market/market_clothes_start_texture_selection.h"
 #include "game/market/stroreopen.h"
@@ -374,17 +375,16 @@ void build_market(engine::Scene& scene, const HeroObjects& hero, const CameraRig
             sel->clothes.push_back(cl.texture);
     }
 
-    // The market half of the UI manager sits with the HUD's UI_Manager when there is one.
+    // The market's operations work on the HUD's UI_Manager and sit beside it on its object; the
+    // pause panel, the settings panel and the play camera are already its own.
     GameObject* manager_object = find_in(scene, "UI_Manager");
     if (manager_object == nullptr) manager_object = GameObject::create("UI_Manager");
-    auto* m = manager_object->add_component<UI_Manager_Market>();
-    m->player_cam = rig.camera->get_component<engine::Camera>();
+    auto* m = manager_object->get_component<UI_Manager>();
+    if (m == nullptr) m = manager_object->add_component<UI_Manager>();
+    manager_object->add_component<UI_Manager_Market>()->manager = m;
+    if (!m->player_cam) m->player_cam = rig.camera->get_component<engine::Camera>();
     m->selection_ui = hud.player_control_ui;
     m->market_room_with_cam = room.root;
-    m->pausepanel = find_in(scene, "pausepanel");
-    m->settings_panel = find_in(scene, "settings_panel");
-    if (GameObject* pause_money = find_in(scene, "total_score_pausepanel"))
-        m->total_score_pausepanel = pause_money->get_component<engine::Text>();
 
     // The market button on the play controls, right of the bars and under the banner's place
     // (the quick-selection button sits under the bars, the flight button top right).

@@ -2,10 +2,8 @@
 
 #include <string>
 
-#include "engine/core/field_value.h"
 #include "engine/core/time.h"
 #include "engine/math/random.h"
-#include "engine/services/ad_sdk.h"
 #include "game/foundation/cash_manager.h"
 #include "game/foundation/enum_save_var.h"
 #include "game/foundation/save_playerpref.h"
@@ -16,25 +14,7 @@
 
 NIMBUS_REGISTER(UI_Manager_Market) {
     using M = UI_Manager_Market;
-    t.field("market_button_guidence", &M::market_button_guidence)
-        .field("Guns_selection_guidence", &M::Guns_selection_guidence)
-        .field("pistol_btn_guidence", &M::pistol_btn_guidence)
-        .field("market_exit_btn_guidence", &M::market_exit_btn_guidence)
-        .field("pausepanel", &M::pausepanel)
-        .field("settings_panel", &M::settings_panel)
-        .field("player_cam", &M::player_cam)
-        .field("selection_ui", &M::selection_ui)
-        .field("market_room_with_cam", &M::market_room_with_cam)
-        .field("market_ui", &M::market_ui)
-        .field("clothes_system", &M::clothes_system)
-        .field("guns_system", &M::guns_system)
-        .field("melee_combat_system", &M::melee_combat_system)
-        .field("total_score_pausepanel", &M::total_score_pausepanel)
-        .field("total_score_market", &M::total_score_market)
-        .field("text_mesh_reward_money_decide_text_market",
-               &M::text_mesh_reward_money_decide_text_market)
-        .field("random_int_value", &M::random_int_value)
-        .field("getting_score", &M::getting_score);
+    t.field("manager", &M::manager);
     t.method("market_btn_click", &M::market_btn_click)
         .method("guns_button_clicked", &M::guns_button_clicked)
         .method("clothes_button_clicked", &M::clothes_button_clicked)
@@ -57,83 +37,82 @@ bool showing(const engine::Ref<GameObject>& ref) {
 void set_text(const engine::Ref<engine::Text>& ref, const std::string& s) {
     if (engine::Text* t = ref.get()) t->set_text(s);
 }
+void set_camera(const engine::Ref<engine::Camera>& ref, bool on) {
+    if (engine::Camera* cam = ref.get()) cam->set_enabled(on);
+}
 int balance() {
     return Save_Playerpref::Get_Save_int(Enum_save_var::score);
 }
-
-// The same range as every money offer of the game: 500 to 1999.
-constexpr int kOfferMin = 500, kOfferEnd = 2000;
 }  // namespace
 
-void UI_Manager_Market::update() {
-    getting_score = balance();
-    set_text(total_score_market, "$" + std::to_string(getting_score));
+void UI_Manager_Market::awake() {
+    if (!manager) manager = game_object()->get_component<UI_Manager>();
 }
 
 void UI_Manager_Market::market_btn_click() {
+    UI_Manager* m = manager.get();
+    if (m == nullptr) return;
     if (Player_Tps_Controller* hero = Player_Tps_Controller::tps_controller.get())
         hero->cross_instant_action_panel();
     Pause_functionality::pause = true;
-    engine::services::ads().show_interstitial();
+    m->show_interstetial();
     invoke("aftersometime", kSwapDelay);
 }
 
 void UI_Manager_Market::aftersometime() {
-    set_active(pausepanel, false);
-    set_active(settings_panel, false);
-    set_active(market_room_with_cam, true);
-    if (engine::Camera* cam = player_cam.get()) cam->set_enabled(false);
-    set_active(selection_ui, false);
+    UI_Manager* m = manager.get();
+    if (m == nullptr) return;
+    set_active(m->pausepanel, false);
+    set_active(m->settings_panel, false);
+    set_active(m->market_room_with_cam, true);
+    set_camera(m->player_cam, false);
+    set_active(m->selection_ui, false);
     if (Tutorial_ingame::tutorial_mode) {
-        set_active(market_button_guidence, false);
+        set_active(m->market_button_guidence, false);
         Cash_Manager::add_to_balance(kTutorialGift);
-        set_active(Guns_selection_guidence, true);
+        set_active(m->Guns_selection_guidence, true);
     }
-    set_active(market_ui, true);
-    set_text(total_score_market, "$" + std::to_string(balance()));
+    set_active(m->market_ui, true);
+    set_text(m->total_score_market, "$" + std::to_string(balance()));
     engine::random::seed(wall_clock_millisecond());
-    random_int_value = engine::random::range(kOfferMin, kOfferEnd);
-    set_text(text_mesh_reward_money_decide_text_market,
-             "+" + std::to_string(random_int_value) + "$");
-    share_offer_with_hud();
+    m->random_int_value = engine::random::range(UI_Manager::kOfferMin, UI_Manager::kOfferEnd);
+    set_text(m->text_mesh_reward_money_decide_text_market,
+             "+" + std::to_string(m->random_int_value) + "$");
 }
 
-void UI_Manager_Market::share_offer_with_hud() {
-    for (engine::Component* c : game_object()->get_components<engine::Component>()) {
-        if (c == this || c->type().name != "UI_Manager") continue;
-        c->type().for_each_field([&](const engine::FieldInfo& f) {
-            if (f.name == "random_int_value" && f.set)
-                f.set(c, engine::FieldValue{random_int_value});
-        });
-    }
-}
-
-void UI_Manager_Market::show_page(GameObject* page) {
-    for (const engine::Ref<GameObject>* p : {&guns_system, &melee_combat_system, &clothes_system})
-        if (GameObject* go = p->get()) go->set_active(go == page);
+void UI_Manager_Market::show_page(const engine::Ref<GameObject>& page) {
+    UI_Manager* m = manager.get();
+    if (m == nullptr) return;
+    for (const engine::Ref<GameObject>* p :
+         {&m->guns_system, &m->melee_combat_system, &m->clothes_system})
+        set_active(*p, p == &page);
 }
 
 void UI_Manager_Market::guns_button_clicked() {
-    if (Tutorial_ingame::tutorial_mode && showing(Guns_selection_guidence)) {
-        set_active(Guns_selection_guidence, false);
-        set_active(pistol_btn_guidence, true);
+    UI_Manager* m = manager.get();
+    if (m == nullptr) return;
+    if (Tutorial_ingame::tutorial_mode && showing(m->Guns_selection_guidence)) {
+        set_active(m->Guns_selection_guidence, false);
+        set_active(m->pistol_btn_guidence, true);
     }
-    show_page(guns_system.get());
+    show_page(m->guns_system);
 }
 
 void UI_Manager_Market::clothes_button_clicked() {
-    show_page(clothes_system.get());
+    if (UI_Manager* m = manager.get()) show_page(m->clothes_system);
 }
 void UI_Manager_Market::Melee_Combat_button_clicked() {
-    show_page(melee_combat_system.get());
+    if (UI_Manager* m = manager.get()) show_page(m->melee_combat_system);
 }
 
 void UI_Manager_Market::Market_Exit_btn() {
+    UI_Manager* m = manager.get();
+    if (m == nullptr) return;
     if (Player_Tps_Controller* hero = Player_Tps_Controller::tps_controller.get())
         hero->show_score_or_money();
-    set_text(total_score_pausepanel, "$" + std::to_string(getting_score));
+    set_text(m->total_score_pausepanel, "$" + std::to_string(m->getting_score));
     if (Tutorial_ingame::tutorial_mode) {
-        set_active(market_exit_btn_guidence, false);
+        set_active(m->market_exit_btn_guidence, false);
         if (Tutorial_ingame* tut = Tutorial_ingame::tutorial_ingame_script.get())
             tut->next_tutorial(3);
     }
@@ -141,16 +120,18 @@ void UI_Manager_Market::Market_Exit_btn() {
 }
 
 void UI_Manager_Market::market_exit_btn_time() {
+    UI_Manager* m = manager.get();
+    if (m == nullptr) return;
     engine::time::set_time_scale(1);
     engine::time::set_fixed_delta_time(engine::time::time_scale() * 0.02f);
     Pause_functionality::pause = false;
-    set_active(market_room_with_cam, false);
-    if (engine::Camera* cam = player_cam.get()) cam->set_enabled(true);
-    set_active(selection_ui, true);
+    set_active(m->market_room_with_cam, false);
+    set_camera(m->player_cam, true);
+    set_active(m->selection_ui, true);
     // Shown before the pages are hidden so their deactivation runs, then the screen goes.
-    set_active(market_ui, true);
-    set_active(guns_system, false);
-    set_active(melee_combat_system, false);
-    set_active(clothes_system, false);
-    set_active(market_ui, false);
+    set_active(m->market_ui, true);
+    set_active(m->guns_system, false);
+    set_active(m->melee_combat_system, false);
+    set_active(m->clothes_system, false);
+    set_active(m->market_ui, false);
 }

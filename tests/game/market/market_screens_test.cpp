@@ -26,7 +26,9 @@ struct MarketScreensTest : MarketFixture {
     engine::Text* market_money = object("total_score_market")->add_component<engine::Text>();
     engine::Text* pause_money = object("total_score_pausepanel")->add_component<engine::Text>();
     engine::Text* offer = object("offer")->add_component<engine::Text>();
-    UI_Manager_Market* m = object("UI_Manager")->add_component<UI_Manager_Market>();
+    GameObject* manager_object = object("UI_Manager");
+    UI_Manager* m = manager_object->add_component<UI_Manager>();
+    UI_Manager_Market* market = manager_object->add_component<UI_Manager_Market>();
 
     MarketScreensTest() {
         for (GameObject* page : {guns, melee, clothes})
@@ -57,7 +59,7 @@ struct MarketScreensTest : MarketFixture {
                !market_ui->active_self();
     }
     void enter() {
-        m->market_btn_click();
+        market->market_btn_click();
         seconds(0.2f);
     }
 };
@@ -65,7 +67,7 @@ struct MarketScreensTest : MarketFixture {
 TEST_F(MarketScreensTest, TheButtonPausesAtOnceAndSwapsToTheRoomATenthOfASecondLater) {
     set_balance(1200);
     engine::time::set_time_scale(1);
-    m->market_btn_click();
+    market->market_btn_click();
     EXPECT_TRUE(Pause_functionality::pause);
     seconds(0.05f);
     EXPECT_TRUE(in_play());
@@ -89,11 +91,11 @@ TEST_F(MarketScreensTest, TheButtonPausesAtOnceAndSwapsToTheRoomATenthOfASecondL
 TEST_F(MarketScreensTest, TheExitReversesTheSwapAfterATenthOfASecondAndRestoresTheWorldSpeed) {
     set_balance(700);
     enter();
-    m->Melee_Combat_button_clicked();
+    market->Melee_Combat_button_clicked();
     // A slow-down left behind is undone on the way out; the delay itself runs in game time.
     engine::time::set_time_scale(0.5f);
     engine::time::set_fixed_delta_time(0.01f);
-    m->Market_Exit_btn();
+    market->Market_Exit_btn();
     EXPECT_EQ(pause_money->text, "$700");
     seconds(0.15f);
     EXPECT_TRUE(in_market());
@@ -118,11 +120,11 @@ TEST_F(MarketScreensTest, DuringTheTutorialEveryEntryHandsOut2000AndPointsAtTheG
     EXPECT_FALSE(market_pointer->active_self());
     EXPECT_TRUE(guns_pointer->active_self());
 
-    m->guns_button_clicked();
+    market->guns_button_clicked();
     EXPECT_FALSE(guns_pointer->active_self());
     EXPECT_TRUE(pistol_pointer->active_self());
 
-    m->Market_Exit_btn();
+    market->Market_Exit_btn();
     EXPECT_FALSE(exit_pointer->active_self());
     seconds(0.2f);
     // Not only the first entry: the gift comes again.
@@ -139,14 +141,14 @@ TEST_F(MarketScreensTest, EachTabShowsItsPageAndHidesTheOtherTwo) {
     for (const Case& c : {Case{&UI_Manager_Market::clothes_button_clicked, clothes},
                           Case{&UI_Manager_Market::Melee_Combat_button_clicked, melee},
                           Case{&UI_Manager_Market::guns_button_clicked, guns}}) {
-        (m->*c.tab)();
+        (market->*c.tab)();
         for (GameObject* page : {guns, melee, clothes})
             EXPECT_EQ(page->active_self(), page == c.shown)
                 << c.shown->name() << " tab, " << page->name();
     }
     // Outside the tutorial the guns tab moves no pointer.
     guns_pointer->set_active(true);
-    m->guns_button_clicked();
+    market->guns_button_clicked();
     EXPECT_TRUE(guns_pointer->active_self());
     EXPECT_FALSE(pistol_pointer->active_self());
 }
