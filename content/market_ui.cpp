@@ -438,6 +438,7 @@ void build_market(engine::Scene& scene, const HeroObjects& hero, const CameraRig
     m->clothes_system = pages.clothes;
     m->pistol_btn_guidence = pages.pistol_btn_guidence;
     c->store.exit_market_guidence = m->market_exit_btn_guidence;
+    c->store.buy_gun_guidence_btn = pages.pistol_buy_guidence;
     market_ui->set_active(false);
 }
 
