@@ -42,6 +42,17 @@ struct Market : ::testing::Test {
         button->click();
         s.frames(3);
     }
+    // A descendant by its names from `root` down.
+    static GameObject* under(GameObject* root, std::initializer_list<const char*> path) {
+        for (const char* name : path) {
+            GameObject* next = nullptr;
+            for (int i = 0; root != nullptr && i < root->transform().child_count(); ++i)
+                if (root->transform().child(i)->game_object()->name() == name)
+                    next = root->transform().child(i)->game_object();
+            root = next;
+        }
+        return root;
+    }
     static bool shown(const char* name) {
         GameObject* go = GameObject::find(name);
         return go != nullptr && go->active_in_hierarchy();
@@ -101,6 +112,10 @@ TEST_F(Market, BuyUpgradeAndEquipTheRifleThenBuyAnOutfitSeenOnTheFigureAndTheHer
     auto* damage_text = gun("Rifle").gun_damage_text_store.get();
     ASSERT_NE(damage_text, nullptr);
     EXPECT_EQ(damage_text->text, "Damage : 45");
+    s.frames(1);
+    GameObject* bar = under(GameObject::find("Rifle_detail"), {"damage_row", "bar_frame", "bar"});
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FLOAT_EQ(bar->get_component<engine::Image>()->fill_amount(), 45.0f / 90.0f);
     press("Eqp_btn");
     EXPECT_EQ(s.controller()->firearms.gun_name_selected, "Rifle");
 
