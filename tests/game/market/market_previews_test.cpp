@@ -34,14 +34,15 @@ struct MeleePreviewTest : MarketFixture {
 };
 
 TEST_F(MeleePreviewTest, EachButtonPlaysOnlyItsComboForOneSecond) {
+    // Pressed by name, as the preview buttons call them.
     struct Case {
-        void (Melee_combat_system_market_ui::*press)();
+        const char* press;
         const char* bools;
     };
-    for (const Case& c : {Case{&Melee_combat_system_market_ui::Show_Reel_combo1, "100"},
-                          Case{&Melee_combat_system_market_ui::Show_Reel_combo2, "010"},
-                          Case{&Melee_combat_system_market_ui::Show_Reel_combo3, "001"}}) {
-        (preview->*c.press)();
+    const Case cases[] = {
+        {"Show_Reel_combo1", "100"}, {"Show_Reel_combo2", "010"}, {"Show_Reel_combo3", "001"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(preview->game_object()->send_message(c.press), 1) << c.press;
         EXPECT_EQ(combos(), c.bools);
         seconds(0.95f);
         EXPECT_EQ(combos(), c.bools);

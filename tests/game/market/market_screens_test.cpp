@@ -134,14 +134,16 @@ TEST_F(MarketScreensTest, DuringTheTutorialEveryEntryHandsOut2000AndPointsAtTheG
 
 TEST_F(MarketScreensTest, EachTabShowsItsPageAndHidesTheOtherTwo) {
     enter();
+    // Pressed by name, as the tab buttons call them.
     struct Case {
-        void (UI_Manager_Market::*tab)();
+        const char* tab;
         GameObject* shown;
     };
-    for (const Case& c : {Case{&UI_Manager_Market::clothes_button_clicked, clothes},
-                          Case{&UI_Manager_Market::Melee_Combat_button_clicked, melee},
-                          Case{&UI_Manager_Market::guns_button_clicked, guns}}) {
-        (market->*c.tab)();
+    const Case cases[] = {{"clothes_button_clicked", clothes},
+                          {"Melee_Combat_button_clicked", melee},
+                          {"guns_button_clicked", guns}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(manager_object->send_message(c.tab), 1) << c.tab;
         for (GameObject* page : {guns, melee, clothes})
             EXPECT_EQ(page->active_self(), page == c.shown)
                 << c.shown->name() << " tab, " << page->name();
