@@ -386,11 +386,11 @@ void build_market(engine::Scene& scene, const HeroObjects& hero, const CameraRig
     m->selection_ui = hud.player_control_ui;
     m->market_room_with_cam = room.root;
 
-    // The market button on the play controls, right of the bars and under the banner's place
-    // (the quick-selection button sits under the bars, the flight button top right).
-    button(hud.player_control_ui, "market_btn", "Market", 430, 58, 170, 86,
+    // The market button on the play controls, under the health and stamina bars; the
+    // quick-selection button sits right of it.
+    button(hud.player_control_ui, "market_btn", "Market", 24, 112, 170, 86,
            {0.95f, 0.7f, 0.2f, 0.85f}, manager_object, "market_btn_click", {}, 30);
-    m->market_button_guidence = pointer(hud.player_control_ui, "market_button_guidence", 606, 56);
+    m->market_button_guidence = pointer(hud.player_control_ui, "market_button_guidence", 60, 196);
 
     // The market screen.
     GameObject* market_ui = ui::widget("market_ui", hud.canvas, {0, 0}, {0, 0}, {0, 0});
