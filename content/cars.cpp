@@ -9,6 +9,7 @@
 #include "engine/audio/audio.h"
 #include "engine/core/layers.h"
 #include "engine/core/time.h"
+#include "engine/navigation/nav_mesh_obstacle.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/effects.h"
@@ -314,6 +315,15 @@ GameObject* build_car_template(CarKind kind, Color colour, const std::string& na
     child(area, "door_point", {-half_w - 1.2f, -body_y, s.cabin_offset_z + 0.2f});
 
     ai->center_of_mass = child(car, "center_of_mass", {0, r * 0.8f, 0});
+
+    // ---- the car's footprint cut out of the walkable mesh while the hero gets in, so the
+    // people (and the driver he throws out) walk round it; it ends where the door point begins.
+    auto* obstacle = car->add_component<engine::NavMeshObstacle>();
+    obstacle->shape = engine::NavMeshObstacle::Shape::Box;
+    obstacle->center = {0, body_y, 0};
+    obstacle->size = {s.body.x + 0.2f, s.body.y + s.cabin.y, s.body.z + 0.2f};
+    obstacle->carve = true;
+    obstacle->set_enabled(false);
 
     // ---- crash sparks, smoke and fire
     GameObject* sparks_holder = child(car, "collision_particle");

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/car_animation.h"
 #include "content/characters.h"
 #include "engine/animation/clip.h"
 #include "engine/animation/controller.h"
@@ -223,7 +224,7 @@ engine::ControllerPtr character_controller() {
         for (const char* p : {anim::Melee_attack, anim::Melee_Combo1, anim::Melee_Combo2, anim::Melee_Combo3,
                               anim::Melee_Combo4, anim::Have_Bullets, anim::Reloading, anim::has_short_guns,
                               anim::has_big_guns, anim::Sit_Idle_In_Car, anim::hit_impact, anim::player_hit_impact,
-                              anim::Death, anim::GetUpFromBack, anim::GetUpFromBelly})
+                              anim::Death, anim::GetUpFromBack, anim::GetUpFromBelly, anim::out_car})
             b.add_bool(p);
         b.add_bool(anim::OnGround, true);
         b.add_int(anim::Health, 100);
@@ -318,8 +319,9 @@ engine::ControllerPtr character_controller() {
                          {HB::LeftLowerArm, {-40, 0, 0}}, {HB::RightLowerArm, {-40, 0, 0}},
                          {HB::Spine, {-5, 0, 0}}},
                         {0, -0.42f, -0.1f}));
-        base.any_state_transition(anim::Sit_Idle_In_Car).if_true(anim::Sit_Idle_In_Car).duration(0.2f);
+        base.any_state_transition(anim::Sit_Idle_In_Car).if_true(anim::Sit_Idle_In_Car).if_false(anim::out_car).duration(0.2f);
         base.transition(anim::Sit_Idle_In_Car, anim::Grounded).if_false(anim::Sit_Idle_In_Car).duration(0.3f);
+        add_driver_car_states(base);
 
         // Bare hands: a guard while in reach, and the four combos the fight cycle picks.
         base.state("Melee_Guard").clip(still("people_guard", 1.0f, kGuard));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "content/car_animation.h"
 #include "content/first_scene.h"
 #include "engine/animation/clip.h"
 #include "engine/animation/controller.h"
@@ -218,6 +219,7 @@ engine::ControllerPtr hero_controller() {
         base.transition(anim::SuperKick, anim::Grounded).exit_time(0.95f).duration(0.15f);
 
         add_hero_fighting_states(base);
+        add_hero_car_states(base);
 
         base.default_state(anim::Grounded);
         for (const char* g : {anim::Grounded, anim::GroundedWithShortGuns, anim::GroundedWithBigGuns}) {

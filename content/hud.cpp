@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/car_ui.h"
 #include "content/first_scene.h"
 #include "content/ui_builders.h"
 #include "engine/input/input.h"
@@ -224,13 +225,14 @@ HudObjects build_hud(GameObject* controller) {
 
     // Driving and kicking arrive with the cars; the buttons exist, hidden.
     h.car_drive_btn = click_button(ui, "car_drive_btn", "Drive", {0, 0}, {420, 110}, {120, 120},
-                                   {0.9f, 0.9f, 0.9f, 0.6f}, controller, "");
+                                   {0.9f, 0.9f, 0.9f, 0.6f}, controller, "drive_car");
     h.car_drive_btn->set_active(false);
     h.kick_btn = click_button(ui, "kick_btn", "Kick", {1, 0}, {-520, 430}, {120, 120},
                               {1, 0.5f, 0.3f, 0.6f}, controller, "super_kick");
     h.kick_btn->set_active(false);
     h.car_exit_btn = click_button(h.drive_car_ui, "car_exit_btn", "Exit", {1, 1}, {-90, -150}, {120, 120},
-                                  {0.9f, 0.9f, 0.9f, 0.6f}, controller, "");
+                                  {0.9f, 0.9f, 0.9f, 0.6f}, controller, "Exit_car");
+    build_car_ui(h.drive_car_ui);
 
     // The out-of-stamina notice, shown by the controller when a run empties the bar.
     h.no_stamina_panel = widget("no_stamina_panel", h.canvas, {0.5f, 1}, {0, -150}, {520, 70});

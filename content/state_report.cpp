@@ -109,6 +109,8 @@ void install_state_reporter() {
                 h["velocity"] = {v.x, v.y, v.z};
             }
             if (auto* a = c->m_Animator.get()) h["animator_state"] = a->current_state_name(0);
+            const engine::GameObject* car = c->car.driving();
+            h["driving"] = car ? nlohmann::json(car->name()) : nlohmann::json(nullptr);
         }
         s["characters"] = character_counts();
         add_missions(s);

@@ -91,6 +91,7 @@ void Hero_Health::Retrieve_with_money(const Hero_Parts& p, RagdollHelper* ragdol
 }
 
 void Hero_Health::retrieve_ragdoll(const Hero_Parts& p, RagdollHelper* ragdoll) {
+    if (revival_starts && p.owner) revival_starts(p.owner);
     player_health = static_cast<float>(default_saved_health);
     player_health_functionality(0, ragdoll);
     if (ragdoll) ragdoll->player_retrive();  // the body's own get-up back to animation

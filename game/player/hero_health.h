@@ -39,6 +39,8 @@ class Hero_Health {
     std::int32_t how_much_person_can_pay = 0;  // money of the last defeated character
     std::int32_t getting_score = 0;            // working copy of the money balance
     engine::Ref<engine::Text> total_score_market, total_score_gameplay;  // scene
+    // Called with the controller as a revival starts (the car sequence puts the hero on foot).
+    void (*revival_starts)(engine::Behaviour* owner) = nullptr;
 
     // Start-up: where a revival returns to, the stored maximum or the scene's start value
     // truncated (shown with "%"). A revival in progress when the last visit ended is over.

@@ -10,12 +10,18 @@
 #include "game/frontend/pause_functionality.h"
 #include "game/frontend/touch_joystick_optimise.h"
 #include "game/player/third_person_character.h"
+#include "game/player/third_person_user_control.h"
 
 using namespace engine;
 
 void Player_Tps_Controller::awake() {
     time::set_target_frame_rate(60);
     if (!tps_controller) tps_controller = this;
+    // A defeat in a car: the revival takes the hero out of it first.
+    health.revival_starts = [](Behaviour* owner) {
+        auto* self = static_cast<Player_Tps_Controller*>(owner);
+        self->car.leave_on_revival(self->car_parts());
+    };
     cam = Camera::main();
 }
 
@@ -29,6 +35,19 @@ Hero_Parts Player_Tps_Controller::parts() {
     p.rig = free_look_cam_script.get();
     p.aim_point = crosshair.get();
     return p;
+}
+
+Car_Parts Player_Tps_Controller::car_parts() {
+    Car_Parts c;
+    c.hero = parts();
+    c.tp_character = tp_character.get();
+    c.user_control = get_component<ThirdPersonUserControl>();
+    c.capsule = get_component<CapsuleCollider>();
+    c.player_from_tag = player_from_tag.get();
+    c.camera_pivot = aiming.camera_pivot.get();
+    c.first_pos = aiming.first_pos;
+    c.kick_btn = melee.kick_btn.get();
+    return c;
 }
 
 void Player_Tps_Controller::start() {
@@ -89,7 +108,7 @@ void Player_Tps_Controller::late_update() {
         melee.knock_back_boost();
         return;
     }
-    if (car.Drive) car.car_section(p, movement.move_joystick_guide);
+    if (car.Drive) car.car_section(car_parts(), movement.move_joystick_guide);
 }
 
 void Player_Tps_Controller::action_stick_section(const Hero_Parts& p) {

@@ -87,6 +87,8 @@ class Player_Tps_Controller : public engine::Behaviour {
 
     // The hero's own parts for one call of a concern.
     Hero_Parts parts();
+    // What the car sequence acts through for one call.
+    Car_Parts car_parts();
 
     // ---- operations called by name (buttons, animation events, delayed calls)
     float player_stamina_functionality(float amount_of_energy) {
@@ -234,6 +236,21 @@ class Player_Tps_Controller : public engine::Behaviour {
     void click_sound_2() { store.click_sound(2, audio_source.get()); }
     void click_sound_3() { store.click_sound(3, audio_source.get()); }
     Melee_Parts melee_parts();
+    // ---- the car sequence: the two buttons, its steps and the door clips' events
+    void drive_car() { car.drive_car(car_parts()); }
+    void Exit_car() { car.Exit_car(car_parts()); }
+    void car_drive_door_functionality(engine::GameObject* object_that_collide) {
+        car.car_drive_door_functionality(object_that_collide, car_parts());
+    }
+    void character_components(bool active) { car.character_components(active, car_parts()); }
+    void car_door_functionality_when_needed() { car.car_door_functionality_when_needed(car_parts()); }
+    void Open_car_door() { car.Open_car_door(car_parts()); }
+    void door_open_event() { car.door_open_event(); }
+    void door_roll_event() { car.door_roll_event(); }
+    void out_of_car() { car.out_of_car(); }
+    void out_car_door_close() { car.out_car_door_close(); }
+    void open_door_only_when_there_is_Car() { car.open_door_only_when_there_is_Car(car_parts()); }
+    void player_things_recover_after_blast() { car.player_things_recover_after_blast(car_parts()); }
     // What a shot or a laser frame reaches this frame.
     Hero_Firearms::Shot_Parts shot_parts();
 

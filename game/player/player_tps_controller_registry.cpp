@@ -287,6 +287,18 @@ NIMBUS_REGISTER(Player_Tps_Controller) {
     t.method("click_sound_3", &P::click_sound_3);
     t.routine("fighting_force", &P::fighting_force);
     t.routine("slow_mo_effect", &P::slow_mo_effect);
+    t.method("drive_car", &P::drive_car);
+    t.method("Exit_car", &P::Exit_car);
+    t.method("car_drive_door_functionality", &P::car_drive_door_functionality);
+    t.method("character_components", &P::character_components);
+    t.method("car_door_functionality_when_needed", &P::car_door_functionality_when_needed);
+    t.method("Open_car_door", &P::Open_car_door);
+    t.method("door_open_event", &P::door_open_event);
+    t.method("door_roll_event", &P::door_roll_event);
+    t.method("out_of_car", &P::out_of_car);
+    t.method("out_car_door_close", &P::out_car_door_close);
+    t.method("open_door_only_when_there_is_Car", &P::open_door_only_when_there_is_Car);
+    t.method("player_things_recover_after_blast", &P::player_things_recover_after_blast);
 
     // The shared statics, so that scripts and watches reach them as Player_Tps_Controller.NAME.
     t.static_field("tps_controller", &P::tps_controller)

@@ -40,7 +40,7 @@ void main_car_ai_script::Explode() {
 
 void main_car_ai_script::Blast_surrounding_effect() {
     const Vec3 centre = transform().position();
-    engine::physics::overlap_sphere(centre, 15, blast_surrounding);
+    engine::physics::overlap_sphere(centre, kBlastRadius, blast_surrounding);
     // A body with several colliders inside the sphere is handled once per collider.
     for (std::size_t i = 0; i < blast_surrounding.size(); ++i) {
         engine::Collider* c = blast_surrounding[i];

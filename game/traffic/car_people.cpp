@@ -4,6 +4,7 @@
 #include "engine/animation/animator.h"
 #include "engine/math/random.h"
 #include "engine/navigation/nav_mesh_agent.h"
+#include "engine/navigation/nav_mesh_obstacle.h"
 #include "game/characters/enemy_subscribe.h"
 #include "game/characters/generic_health_system.h"
 #include "game/characters/ragdoll_helper.h"
@@ -65,7 +66,10 @@ void main_car_ai_script::seat_driver() {
     if (brain) brain->types_of_ai = AI_Types::Sit_in_car;
     d->set_active(true);
     if (brain) brain->ai_behaviour_action = AI_Behaviour_Actions::Sit_Car;
-    if (engine::Animator* a = driver_anim.get()) a->set_bool(anim::Sit_Idle_In_Car, true);
+    if (engine::Animator* a = driver_anim.get()) {
+        a->set_bool(anim::Sit_Idle_In_Car, true);
+        a->set_bool(anim::out_car, false);  // a driver thrown out last time sits still again
+    }
     if (engine::Rigidbody* rb = driver_rigid.get()) rb->set_kinematic(true);
     if (engine::CapsuleCollider* c = driver_capsule.get()) c->set_enabled(false);
     if (engine::NavMeshAgent* a = driver_agent.get()) a->set_enabled(false);
@@ -93,9 +97,8 @@ void main_car_ai_script::release_officer() {
 void main_car_ai_script::hurt_seated_driver() {
     // Only a driver sitting in this car is hurt: one dragged out long ago stays unhurt (the
     // reference stays, since a re-used car seats its driver again).
-    GameObject* d = Driver.get();
-    GameObject* seat = car_sit_transform.get();
-    if (!d || !seat || !d->active_in_hierarchy() || d->transform().parent() != &seat->transform()) return;
+    GameObject* d = seated_driver();
+    if (!d) return;
     if (Generic_Health_System* h = driver_health_system.get()) h->health_system_ai_ragdoll(100);
     set_ragdolled(*d, true);
 }
@@ -117,26 +120,45 @@ void main_car_ai_script::blast_hero(GameObject& hero) {
 }
 
 void main_car_ai_script::rescue_hero_from_seat() {
-    // The hero is taken out whenever it sits under the seat, not only once the door has
-    // closed: otherwise an explosion while getting in or out would switch it off with the car.
+    // The hero is taken out whenever this car is in his car sequence (walking to its door,
+    // seated, getting out), not only once the door has closed: otherwise an explosion while
+    // getting in or out would leave him in the steps of a wreck, or switch him off with it.
+    Player_Tps_Controller* pc = Player_Tps_Controller::tps_controller.get();
+    const bool in_sequence = pc && pc->car.Drive && pc->car.car() == static_cast<const Hero_Drivable*>(this);
     GameObject* seat = car_sit_transform.get();
-    if (!seat) return;
     GameObject* hero = nullptr;
-    for (engine::Transform* c : seat->transform().children())
-        if (c->game_object()->compare_tag(tags::Player) && c->game_object()->active_self()) hero = c->game_object();
-    if (!hero) return;
-    if (auto* pc = hero->get_component<Player_Tps_Controller>()) {
-        // The five steps of the car sequence end, as abandoning the car ends them.
-        pc->car.go_towards_car_door = false;
-        pc->car.car_door_open_smoothness = false;
-        pc->car.car_door_close_smoothness = false;
-        pc->car.get_out_of_car = false;
-        pc->car.close_door_outing_car = false;
-        pc->car.Drive = false;
-        Player_Tps_Controller::not_allowed_to_walk = false;
-    }
+    if (seat)
+        for (engine::Transform* c : seat->transform().children())
+            if (c->game_object()->compare_tag(tags::Player) && c->game_object()->active_self()) hero = c->game_object();
     check_player = false;
+    if (!hero) {
+        // Still on the way to the door: back on foot, and the blast reaches him as it reaches
+        // the street (his capsule was off, so the blast's query missed him).
+        if (!in_sequence) return;
+        pc->player_things_recover_after_blast();
+        GameObject* walker = pc->game_object();
+        if ((walker->transform().position() - transform().position()).magnitude() <= kBlastRadius)
+            blast_hero(*walker);
+        return;
+    }
+    if (auto* hc = hero->get_component<Player_Tps_Controller>()) hc->player_things_recover_after_blast();
     set_ragdolled(*hero, true);
     if (hero_damage(*hero, 100) > 0) set_ragdolled(*hero, false);
     hero->transform().set_parent(nullptr);
+}
+
+engine::NavMeshObstacle* main_car_ai_script::nav_obstacle() const {
+    return get_component<engine::NavMeshObstacle>();
+}
+
+GameObject* main_car_ai_script::seated_driver() const {
+    GameObject* d = Driver.get();
+    GameObject* seat = car_sit_transform.get();
+    if (!d || !seat || !d->active_in_hierarchy() || d->transform().parent() != &seat->transform()) return nullptr;
+    return d;
+}
+
+void main_car_ai_script::hold_for_hero() {
+    inputY = 0;
+    if (!check_player) isbrake = true;
 }

@@ -177,6 +177,10 @@ void main_car_ai_script::start() {
     }
 
     make_driver();
+    // A mission car stays where the scene put it and is never activated by the pools, so its
+    // driver would stay the switched-off copy, set up by nothing: it takes its seat now, and
+    // is a live, started character by the time the hero or an explosion reaches it.
+    if (mission_car && !environment_car && !five_star && Driver) seat_driver();
 
     horsepower_save = horsepower;
     steering_save = steering;

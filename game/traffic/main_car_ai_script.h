@@ -32,6 +32,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/effects.h"
 #include "game/foundation/vocabulary.h"
+#include "game/player/hero_drivable.h"
 #include "game/traffic/traffic_shared.h"
 
 class Path_maker;
@@ -41,7 +42,7 @@ namespace engine {
 class NavMeshAgent;
 }
 
-class main_car_ai_script : public engine::Behaviour {
+class main_car_ai_script : public engine::Behaviour, public Hero_Drivable {
     NIMBUS_COMPONENT(main_car_ai_script, engine::Behaviour)
 public:
     using GameObjectRef = engine::Ref<engine::GameObject>;
@@ -50,6 +51,7 @@ public:
     // Rest radius: beyond this distance from the main camera a traffic car rests (written by
     // the population manager at start-up).
     static inline int& radius_to_destroy_vehicle = traffic_shared.radius_to_destroy_vehicle;
+    static constexpr float kBlastRadius = 15;  // metres: who an explosion throws
 
     // ---- fields, in declaration order ("scene": set by content)
     bool mission_car = false;          // scene: parked mission car, never rests or drives
@@ -128,7 +130,7 @@ public:
     // ---- operations other components and delayed calls use
     void BrakeApply();
     void No_Brake();
-    void BrakeApply_whenplayergetoutofcar();
+    void BrakeApply_whenplayergetoutofcar() override;
     void repeat_horn();
     void repeat_horn2();
     void Explode();
@@ -147,6 +149,17 @@ public:
     void police_out_of_car_mechanics();
     void police_car_destroy();
     void health_check();
+
+    // ---- what the hero's car sequence reaches (Hero_Drivable)
+    engine::GameObject* seat_node() const override { return car_sit_transform.get(); }
+    engine::GameObject* door_node() const override { return car_door.get(); }
+    engine::GameObject* door_area() const override { return car_Trigger.get(); }
+    engine::NavMeshObstacle* nav_obstacle() const override;
+    engine::GameObject* seated_driver() const override;
+    void set_player_driving(bool on) override { check_player = on; }
+    bool player_driving() const override { return check_player; }
+    void hold_for_hero() override;
+    void set_throttle(float input_y) override { inputY = input_y; }
 
     // The seated body: the first active child of the seat, or nullptr.
     engine::GameObject* seated_body() const;
