@@ -123,7 +123,10 @@ void add_hero_car_states(engine::LayerBuilder& base) {
     base.state("Enter_Car").clip(entering());
     base.state("Sit_In_Car").clip(seated_idle());
     base.state("Exit_Car").clip(leaving());
-    for (const char* g : {anim::Grounded, anim::GroundedWithShortGuns, anim::GroundedWithBigGuns})
+    // From every on-foot state: the locomotion is off at the door, so the hero may still read
+    // as in the air or crouched there.
+    for (const char* g : {anim::Grounded, anim::GroundedWithShortGuns, anim::GroundedWithBigGuns, "Airborne",
+                          "Crouching"})
         base.transition(g, "Enter_Car").if_true(anim::drive_car).duration(0.15f);
     base.transition("Enter_Car", "Sit_In_Car").exit_time(1.0f).duration(0.1f);
     base.transition("Sit_In_Car", "Exit_Car").if_true(anim::exit_car).duration(0.1f);

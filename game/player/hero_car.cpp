@@ -57,6 +57,14 @@ void level(Transform& t) {
     const Quat q = t.rotation();
     t.set_rotation(Quat{0, q.y, 0, q.w}.normalized());
 }
+// The car of a seat trigger: the nearest ancestor carrying the car's script (the trigger sits
+// under the door area, under the car; a pooled car may sit under its pool's object). By type
+// name, so the player module needs no include of the car's script.
+Component* car_of_seat(const GameObject& seat_trigger) {
+    for (Transform* t = seat_trigger.transform().parent(); t; t = t->parent())
+        if (Component* script = t->game_object()->get_component(std::string("main_car_ai_script"))) return script;
+    return nullptr;
+}
 GameObject* door_point(const Hero_Drivable& car) {
     GameObject* area = car.door_area();
     if (!area || area->transform().child_count() < 2) return nullptr;
@@ -99,9 +107,7 @@ bool Hero_Car::seat_entered(Collider& seat) {
 void Hero_Car::seat_left(Collider& seat) {
     if (!seat.compare_tag(tags::car_sit_trigger)) return;
     player_detail::set_active(car_drive_btn, false);
-    // By type name, so the player module needs no include of the car's script.
-    car_ai_get_components =
-        seat.transform().root().game_object()->get_component(std::string("main_car_ai_script"));
+    car_ai_get_components = car_of_seat(*seat.game_object());
 }
 
 // ------------------------------------------------------------------ entering
@@ -117,12 +123,7 @@ void Hero_Car::drive_car(const Car_Parts& c) {
 
 void Hero_Car::car_drive_door_functionality(GameObject* object_that_collide, const Car_Parts& c) {
     if (!object_that_collide) return;
-    // The seat trigger sits under the door area, which sits under the car: the nearest
-    // ancestor carrying the car's script is the car.
-    Component* script = nullptr;
-    for (Transform* t = object_that_collide->transform().parent(); t && !script; t = t->parent())
-        script = t->game_object()->get_component(std::string("main_car_ai_script"));
-    car_ai_get_components = script;
+    car_ai_get_components = car_of_seat(*object_that_collide);
     Hero_Drivable* vehicle = car();
     if (!vehicle) return;
     object_hit_obstacle_car_ai = vehicle->nav_obstacle();
@@ -310,7 +311,10 @@ void Hero_Car::open_and_sit(const Car_Parts& c) {
     GameObject* seat = sit_place.get();
     Transform* self = c.hero.self;
     if (!seat || !self) return;
-    if (approx_equal(self->position(), seat->transform().position())) {
+    // Seated ends the step once the driver is out too: the hero may reach the seat first (his
+    // walk ends up to half a metre short of the door point), and a driver left half-way would
+    // ride on in the seat beside him.
+    if (approx_equal(self->position(), seat->transform().position()) && !driver_in_seat()) {
         car_door_open_smoothness = false;
         if (car_gone(door)) {
             open_door_only_when_there_is_Car(c);
@@ -323,14 +327,18 @@ void Hero_Car::open_and_sit(const Car_Parts& c) {
     drag_out_driver(c);
 }
 
+bool Hero_Car::driver_in_seat() const {
+    const GameObject* d = driver.get();
+    const GameObject* seat = sit_place.get();
+    return d && seat && d->active_in_hierarchy() && d->transform().parent() == &seat->transform();
+}
+
 void Hero_Car::drag_out_driver(const Car_Parts& c) {
     GameObject* d = driver.get();
-    GameObject* seat = sit_place.get();
     GameObject* point = target.get();
     // Only a driver still in the seat is dragged out: once thrown it is the street's, so the
     // drag-out happens once per entry, however long the hero takes to sit down.
-    if (!d || !seat || !point || !d->active_in_hierarchy() || d->transform().parent() != &seat->transform())
-        return;
+    if (!driver_in_seat() || !point) return;
     const Vec3 door_pos = point->transform().position();
     if (!approx_equal(d->transform().position(), door_pos)) {
         d->transform().set_position(move_towards(d->transform().position(), door_pos,

@@ -93,6 +93,7 @@ class Hero_Car {
     void walk_to_door(const Car_Parts& c);
     void open_and_sit(const Car_Parts& c);
     void drag_out_driver(const Car_Parts& c);
+    bool driver_in_seat() const;
     void close_and_drive(const Car_Parts& c);
     void step_out(const Car_Parts& c);
     void close_after_leaving(const Car_Parts& c);
