@@ -141,6 +141,9 @@ void Hero_Car::character_components(bool active, const Car_Parts& c) {
     if (c.user_control) c.user_control->set_enabled(active);
     if (c.capsule) c.capsule->set_enabled(active);
     if (c.hero.body) c.hero.body->set_kinematic(!active);
+    // The sequence places the hero itself (the agent, the slides); with the locomotion off the
+    // animator would otherwise move him by the clips' root motion too.
+    if (c.hero.animator) c.hero.animator->set_apply_root_motion(active);
 }
 
 void Hero_Car::car_door_functionality_when_needed(const Car_Parts& c) {
@@ -281,13 +284,19 @@ void Hero_Car::walk_to_door(const Car_Parts& c) {
         a->set_enabled(true);
         a->set_destination(point->transform().position());
     }
+    // Move animates the walk; the agent carries him (Move's ground check would switch the
+    // root motion back on).
+    auto animate = [&](Vec3 v) {
+        if (c.tp_character) c.tp_character->Move(v, false, false);
+        if (c.hero.animator) c.hero.animator->set_apply_root_motion(false);
+    };
     if ((self->position() - point->transform().position()).magnitude() > kDoorReach) {
-        if (c.tp_character) c.tp_character->Move(a ? a->desired_velocity() : Vec3{}, false, false);
+        animate(a ? a->desired_velocity() : Vec3{});
         return;
     }
     car_door_functionality_when_needed(c);
     if (!Drive) return;
-    if (c.tp_character) c.tp_character->Move(Vec3{}, false, false);
+    animate(Vec3{});
     const Quat want = point->transform().local_rotation();
     const Quat now = self->local_rotation();
     const Quat turned = approx_equal(now, want)

@@ -5,6 +5,7 @@
 
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
+#include "game/player/player_tps_controller.h"
 #include "game/traffic/main_car_ai_script.h"
 
 using engine::GameObject;
@@ -27,6 +28,7 @@ void main_car_ai_script::Explode() {
     for (const GameObjectRef* r : {&Body, &Wheel_Meshes, &Wheel_Colliders})
         if (GameObject* g = r->get()) g->set_active(false);
     if (!check_player) hurt_seated_driver();
+    hero_at_door_at_blast = hero_in_sequence(Player_Tps_Controller::tps_controller.get());
     invoke("time", 0.2f);
     const Vec3 centre = transform().position();
     for (const engine::Ref<engine::Rigidbody>& r : rigid_for_exploded_objects) {

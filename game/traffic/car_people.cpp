@@ -124,7 +124,11 @@ void main_car_ai_script::rescue_hero_from_seat() {
     // seated, getting out), not only once the door has closed: otherwise an explosion while
     // getting in or out would leave him in the steps of a wreck, or switch him off with it.
     Player_Tps_Controller* pc = Player_Tps_Controller::tps_controller.get();
-    const bool in_sequence = pc && pc->car.Drive && pc->car.car() == static_cast<const Hero_Drivable*>(this);
+    const bool in_sequence = hero_in_sequence(pc);
+    // One who finished getting out in the 0.2 s since the blast was still out of its reach
+    // (his capsule was off), and is thrown now.
+    const bool caught = in_sequence || hero_at_door_at_blast;
+    hero_at_door_at_blast = false;
     GameObject* seat = car_sit_transform.get();
     GameObject* hero = nullptr;
     if (seat)
@@ -134,8 +138,8 @@ void main_car_ai_script::rescue_hero_from_seat() {
     if (!hero) {
         // Still on the way to the door: back on foot, and the blast reaches him as it reaches
         // the street (his capsule was off, so the blast's query missed him).
-        if (!in_sequence) return;
-        pc->player_things_recover_after_blast();
+        if (!caught || !pc) return;
+        if (in_sequence) pc->player_things_recover_after_blast();
         GameObject* walker = pc->game_object();
         if ((walker->transform().position() - transform().position()).magnitude() <= kBlastRadius)
             blast_hero(*walker);
@@ -145,6 +149,10 @@ void main_car_ai_script::rescue_hero_from_seat() {
     set_ragdolled(*hero, true);
     if (hero_damage(*hero, 100) > 0) set_ragdolled(*hero, false);
     hero->transform().set_parent(nullptr);
+}
+
+bool main_car_ai_script::hero_in_sequence(const Player_Tps_Controller* pc) const {
+    return pc && pc->car.Drive && pc->car.car() == static_cast<const Hero_Drivable*>(this);
 }
 
 engine::NavMeshObstacle* main_car_ai_script::nav_obstacle() const {

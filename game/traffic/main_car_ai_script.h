@@ -36,6 +36,7 @@
 #include "game/traffic/traffic_shared.h"
 
 class Path_maker;
+class Player_Tps_Controller;
 class EnemySubscribe;
 class Generic_Health_System;
 namespace engine {
@@ -120,6 +121,7 @@ public:
     engine::Vec3 point_hit, pos;
     engine::Quat rot;
     bool pause_once = false;
+    bool hero_at_door_at_blast = false;  // the hero was in this car's sequence when it blew up
 
     // ---- engine entry points
     void start() override;
@@ -177,6 +179,7 @@ private:
     void blast_character(engine::Collider& c);
     void blast_hero(engine::GameObject& hero);
     void rescue_hero_from_seat();
+    bool hero_in_sequence(const Player_Tps_Controller* pc) const;
     void play_once(const ClipRef& clip, engine::AudioSource* source);
 };
 

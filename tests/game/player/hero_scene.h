@@ -51,7 +51,8 @@ inline engine::ControllerPtr hero_controller() {
     b.add_bool(anim::OnGround, true).add_bool(anim::Crouch).add_bool(anim::Fly);
     b.add_bool(anim::Melee_attack).add_bool(anim::Melee_Combo1).add_bool(anim::Melee_Combo2);
     b.add_bool(anim::Melee_Combo3).add_bool(anim::Melee_Combo4).add_bool(anim::has_gun);
-    b.add_bool("Pistol");
+    b.add_bool("Pistol").add_bool(anim::drive_car).add_bool(anim::exit_car);
+    b.add_bool(anim::Sit_Idle_In_Car).add_bool(anim::out_car);
     auto& base = b.base_layer();
     base.state(anim::Grounded).blend_1d(anim::Forward, {{0, idle}, {1, walk}, {2, run}});
     base.state(anim::GroundedWithBigGuns).blend_1d(anim::Forward, {{0, idle}, {1, walk}});
