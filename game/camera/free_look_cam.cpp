@@ -126,6 +126,9 @@ void FreeLookCam::Car_Follow_Method() {
     const float pitch = engine::smooth_damp_angle(rig.x, aim.x + Angle, xVelocity, smooth, dt);
     const float yaw = engine::smooth_damp_angle(rig.y, aim.y, yVelocity, smooth, dt);
     transform().set_euler_angles({pitch, yaw, 0.0f});
+    // On foot again the view goes on from where the car left it: behind the hero, level.
+    m_LookAngle = yaw;
+    m_TiltAngle = 0.0f;
 
     const engine::Vec3 direction = transform().rotation() * engine::Vec3::back();
     const engine::Vec3 origin = target->transform().position() + engine::Vec3{0.0f, height, 0.0f};

@@ -291,22 +291,25 @@ TEST_F(CarFollow, ObstacleOnTheMaskPullsTheRigIn) {
 }
 
 // While the hero drives, the frame step trails the car and the stick no longer turns the rig;
-// the physics-step follow still runs, and the frame step's position wins.
+// the physics-step follow still runs, and the frame step's position wins. On foot again the
+// view goes on from the car's heading, level.
 TEST_F(RigTest, CarSwitchReplacesTheRotationStep) {
     look->m_TurnSmoothing = 0;
     look->m_AutoTargetPlayer = false;
     look->SetTarget(hero);
+    hero->transform().set_rotation(Quat::euler(0, 90, 0));  // the car heads along +X
+    look->m_TiltAngle = 30;
     hold_mouse(1, 1);
     Player_Tps_Controller::switch_camera_towards_car = true;
     eng.run_frames(240);
     Player_Tps_Controller::switch_camera_towards_car = false;
-    EXPECT_FLOAT_EQ(look->m_LookAngle, 0.0f);
+    EXPECT_NEAR(look->m_LookAngle, 90.0f, 1e-2f);
     EXPECT_FLOAT_EQ(look->m_TiltAngle, 0.0f);
     const Vec3 origin = hero->transform().position() + Vec3{0, look->height, 0};
-    const Vec3 expected = origin + Quat::euler(20, 0, 0) * Vec3::back() * look->distance;
-    EXPECT_LT((rig->transform().position() - expected).magnitude(), 1e-3f);
+    const Vec3 expected = origin + Quat::euler(20, 90, 0) * Vec3::back() * look->distance;
+    EXPECT_LT((rig->transform().position() - expected).magnitude(), 1e-2f);
     eng.run_frames(1);
-    EXPECT_FLOAT_EQ(look->m_LookAngle, 1.5f);  // on foot again
+    EXPECT_NEAR(look->m_LookAngle, 91.5f, 1e-2f);  // on foot again, turned by the stick
 }
 
 TEST_F(RigTest, PointerLockOnCreationReappliedOnReleaseAndUndoneOnDeactivation) {
