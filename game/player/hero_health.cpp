@@ -1,5 +1,6 @@
 #include "game/player/hero_health.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/scene.h"
@@ -47,7 +48,9 @@ bool Hero_Health::can_revive() const {
 }
 
 float Hero_Health::player_health_functionality(int damage, RagdollHelper* ragdoll) {
-    player_health -= static_cast<float>(damage);
+    // Health stops at 0: the officers may keep shooting a fallen hero, and every such hit
+    // defeats him again, but health below nothing means nothing and the report would show it.
+    player_health = std::max(player_health - static_cast<float>(damage), 0.0f);
     if (Image* bar = player_health_bar.get())
         bar->set_fill_amount(default_saved_health > 0
                                  ? player_health / static_cast<float>(default_saved_health)

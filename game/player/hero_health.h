@@ -53,8 +53,9 @@ class Hero_Health {
     // Defeated and no revival under way: the only time the revival buttons do anything.
     bool can_revive() const;
 
-    // Damage taken; at 0 or below the hero is defeated (ragdoll, panel, native ad, the money
-    // button usable only with 1000). Returns the health left.
+    // Damage taken, down to 0 at the least; at 0 the hero is defeated (ragdoll, panel, native
+    // ad, the money button usable only with 1000), again at every further hit. Returns the
+    // health left.
     float player_health_functionality(int damage, RagdollHelper* ragdoll);
     // Defeat panel: a ready rewarded ad is shown and the revival follows on the next frame.
     void Retrieve_With_Rewarded_video(const Hero_Parts& p);

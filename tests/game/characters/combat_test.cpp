@@ -1,5 +1,6 @@
 // Characters fighting back: when a shooter aims and fires, its clip and reload budget, what a
 // shot does by what it strikes, the close-in approach and the blows of the combos.
+#include <algorithm>
 #include <cmath>
 
 #include "character_fixture.h"
@@ -84,7 +85,8 @@ TEST_F(CombatTest, AnOfficerAimsAndFiresOnlyInRangeWithAClearLine) {
     EXPECT_EQ(EnemySubscribe::get_target_for_bullets_to_go_towards.get(), player_);
     seconds(14);
     EXPECT_GT(CharacterCombatTally::shots, 10);
-    EXPECT_EQ(hero_->health.player_health, 100 - 4 * CharacterCombatTally::hero_hits);
+    // 4 a hit, down to the 0 a fallen hero's health stops at.
+    EXPECT_EQ(hero_->health.player_health, std::max(0, 100 - 4 * CharacterCombatTally::hero_hits));
     EXPECT_GT(CharacterCombatTally::hero_hits, 0);
     const float gap = engine::distance(near.go->transform().position(), player_->transform().position());
     EXPECT_NEAR(gap, near.brain->default_stoppingdistance, 1.0f) << "braked at its stopping distance";

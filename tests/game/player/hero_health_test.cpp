@@ -118,6 +118,20 @@ TEST_F(DefeatTest, AHitForExactlyTheHealthLeftDefeats) {
     }
 }
 
+// Officers go on shooting a fallen hero: each hit defeats him again, but his health stays at 0.
+TEST_F(DefeatTest, HitsOnAFallenHeroKeepHisHealthAtZero) {
+    start(1000);
+    EXPECT_FLOAT_EQ(c_->player_health_functionality(130), 0.0f);
+    panel_->set_active(false);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(c_->player_health_functionality(8), 0.0f);
+    EXPECT_FLOAT_EQ(c_->health.player_health, 0.0f);
+    EXPECT_TRUE(panel_->active_self()) << "a further hit shows the panel again";
+    EXPECT_FLOAT_EQ(bar_->fill_amount(), 0.0f);
+    EXPECT_FLOAT_EQ(c_->player_health_functionality(0), 0.0f) << "still defeated";
+    c_->call("Retrieve_with_money");
+    EXPECT_FLOAT_EQ(c_->health.player_health, 100.0f);
+}
+
 TEST_F(DefeatTest, RevivalForMoneyChargesOnceAndStandsAtHomeWithFullHealth) {
     start(1000);
     const Vec3 home = c_->health.player_default_home_pos;
