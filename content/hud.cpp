@@ -162,7 +162,7 @@ HudObjects build_hud(GameObject* controller) {
     bar(ui, "player_stamina_bar", "total_stamina_text_show", {24, -62}, {0.2f, 0.65f, 1.0f, 0.95f}, h.stamina_bar,
         h.stamina_text, "100%");
 
-    // Top right: money and the ammunition counter (shown while armed).
+    // Top right: money.
     h.money_text = widget("total_score_gameplay", ui, {1, 1}, {-24, -20}, {300, 44}, {1, 1});
     {
         auto* t = h.money_text->add_component<engine::Text>();
@@ -173,7 +173,9 @@ HudObjects build_hud(GameObject* controller) {
         t->shadow = true;
         t->wrap = false;
     }
-    h.bullets_counter = widget("bullets_counter_object", ui, {1, 1}, {-24, -70}, {220, 40}, {1, 1});
+    // The ammunition counter (shown while armed), right of the quick-selection button that shows
+    // the weapon's icon: the top right corner belongs to the money and the Fly button.
+    h.bullets_counter = widget("bullets_counter_object", ui, {0, 1}, {380, -182}, {220, 40}, {0, 0.5f});
     h.bullets_in_clip = label(h.bullets_counter, "bullets_in_clip_remain", "0", 28, {100, 40},
                               engine::TextAlign::MiddleRight)->game_object();
     h.bullets_in_clip->get_component<engine::RectTransform>()->anchored_position = {-40, 0};
@@ -257,26 +259,33 @@ HudObjects build_hud(GameObject* controller) {
     h.lose_panel = widget("lose_panel", h.canvas, {0.5f, 0.5f}, {0, 0}, {0, 0});
     full(h.lose_panel);
     image(h.lose_panel, {0.05f, 0, 0, 0.7f});
-    label(h.lose_panel, "Label", "Defeated", 56, {600, 100});
-    click_button(h.lose_panel, "Retrieve_With_Rewarded_video", "Watch to revive", {0.5f, 0.5f}, {-230, -120},
-                 {200, 110}, {0.3f, 0.8f, 0.4f, 0.9f}, controller, "Retrieve_With_Rewarded_video");
+    // The defeat shows the native ad view at the left edge (360 wide): the panel's middle sits
+    // right of the screen's centre so the ad covers none of its buttons.
+    constexpr float kClearOfNativeAd = 180;
+    label(h.lose_panel, "Label", "Defeated", 56, {600, 100})
+        ->game_object()->get_component<engine::RectTransform>()->anchored_position = {kClearOfNativeAd, 0};
+    click_button(h.lose_panel, "Retrieve_With_Rewarded_video", "Watch to revive", {0.5f, 0.5f},
+                 {kClearOfNativeAd - 230, -120}, {200, 110}, {0.3f, 0.8f, 0.4f, 0.9f}, controller,
+                 "Retrieve_With_Rewarded_video");
     h.retrieve_money_btn = click_button(h.lose_panel, "retrieve_money_btn", "Revive $1000", {0.5f, 0.5f},
-                                        {0, -120}, {200, 110}, {0.95f, 0.8f, 0.3f, 0.9f}, controller,
-                                        "Retrieve_with_money");
-    click_button(h.lose_panel, "menu", "Menu", {0.5f, 0.5f}, {230, -120}, {200, 110}, {0.7f, 0.7f, 0.75f, 0.9f},
-                 controller, "menu");
+                                        {kClearOfNativeAd, -120}, {200, 110}, {0.95f, 0.8f, 0.3f, 0.9f},
+                                        controller, "Retrieve_with_money");
+    click_button(h.lose_panel, "menu", "Menu", {0.5f, 0.5f}, {kClearOfNativeAd + 230, -120}, {200, 110},
+                 {0.7f, 0.7f, 0.75f, 0.9f}, controller, "menu");
     h.lose_panel->set_active(false);
 
-    // Floating money notices under the balance, hidden until a pickup pays.
+    // Floating money notices under the ammunition counter, hidden until a pickup pays. The right
+    // side has no room for them on a wide phone: the Fly button and the Run, Jump and Flash arc
+    // fill it from the money down to the stick.
     for (int i = 0; i < 3; ++i) {
-        engine::Text* t = label(ui, "money_informer_" + std::to_string(i), "+0$", 30, {200, 40},
-                                engine::TextAlign::MiddleRight);
+        engine::Text* t = label(ui, "money_informer_" + std::to_string(i), "+0$", 30, {180, 40},
+                                engine::TextAlign::MiddleLeft);
         t->color = {1, 0.9f, 0.35f, 1};
         GameObject* go = t->game_object();
         auto* rt = go->get_component<engine::RectTransform>();
-        rt->anchor_min = rt->anchor_max = {1, 1};
-        rt->pivot = {1, 1};
-        rt->anchored_position = {-24.0f, -120.0f - 40.0f * static_cast<float>(i)};
+        rt->anchor_min = rt->anchor_max = {0, 1};
+        rt->pivot = {0, 1};
+        rt->anchored_position = {380.0f, -215.0f - 40.0f * static_cast<float>(i)};
         go->set_active(false);
         h.money_informer.push_back(go);
     }

@@ -118,13 +118,14 @@ void build_pause_ui(const HudObjects& hud, GameObject* hero, GameObject* camera)
     button(card, "pause_menu_btn", "Menu", {0.5f, 0.5f}, {215, -150}, {200, 110}, kGrey, hero, "menu", 30);
     pause->set_active(false);
 
-    // The settings panel, over the pause panel: the four presets, best first.
+    // The settings panel, over the pause panel, which stays open under it: an opaque card larger
+    // than the pause card hides it whole, so no text or button of it shows through or beside.
     GameObject* settings = backdrop(hud.canvas, "settings_panel");
     m->settings_panel = settings;
-    GameObject* scard = widget("settings_card", settings, {0.5f, 0.5f}, {kClearOfNativeAd, 0}, {760, 380});
-    fill(scard, kCard);
-    text(scard, "Title", "Graphics", 46, {0, 130}, {600, 64});
-    text(scard, "Hint", "Lower settings draw less and keep fewer cars and people about.", 22, {0, 80},
+    GameObject* scard = widget("settings_card", settings, {0.5f, 0.5f}, {kClearOfNativeAd, 0}, {760, 500});
+    fill(scard, {kCard.r, kCard.g, kCard.b, 1});
+    text(scard, "Title", "Graphics", 46, {0, 170}, {600, 64});
+    text(scard, "Hint", "Lower settings draw less and keep fewer cars and people about.", 22, {0, 105},
          {720, 34}, {0.8f, 0.85f, 0.95f, 1});
     struct Preset {
         const char* name;
@@ -134,7 +135,7 @@ void build_pause_ui(const HudObjects& hud, GameObject* hero, GameObject* camera)
         {"Great_Quality", "Great"}, {"Normal_Quality", "Normal"}, {"Low_Quality", "Low"}, {"VeryLow_Quality", "Very low"}};
     float x = -262.5f;
     for (const Preset& p : kPresets) {
-        button(scard, p.name, p.caption, {0.5f, 0.5f}, {x, -40}, {160, 130}, kBlue, manager_go, p.name, 28);
+        button(scard, p.name, p.caption, {0.5f, 0.5f}, {x, -50}, {160, 130}, kBlue, manager_go, p.name, 28);
         x += 175;
     }
     button(scard, "settingsoff", "X", {1, 1}, {-50, -50}, {80, 80}, kGrey, manager_go, "settingsoff", 34);

@@ -208,7 +208,9 @@ void build_quick_select(GameObject* hero, GameObject* hud_root, GameObject* canv
     GameObject* panel = widget("instant_action_gun_combo_panel", canvas, {0.5f, 0.5f}, {0, 0}, {0, 0});
     ui::stretch(panel);
     image(panel, {0, 0, 0, 0.45f});
-    GameObject* frame = widget("Frame", panel, {0.5f, 0.5f}, {0, 0}, {720, 520});
+    // Opening the panel shows the native ad view at the left edge (360 wide): the frame sits a
+    // little right of centre, clear of it and of the Fly button at the top right.
+    GameObject* frame = widget("Frame", panel, {0.5f, 0.5f}, {100, 0}, {760, 560});
     image(frame, {0.07f, 0.08f, 0.12f, 0.92f});
     caption(frame, "Quick select", 34, {0, 222}, {600, 56});
 
@@ -230,10 +232,11 @@ void build_quick_select(GameObject* hero, GameObject* hud_root, GameObject* canv
         if (i == 2) store.Combo_3_instant_btn = b;
         if (i > 0) b->set_interactable(false);  // the laser is always there
     }
-    GameObject* close = widget("cross_instant_action_panel", frame, {1, 1}, {-20, -20}, {96, 96}, {1, 1});
+    // In the frame's corner, beside the top row rather than over its last button.
+    GameObject* close = widget("cross_instant_action_panel", frame, {1, 1}, {-14, -14}, {84, 84}, {1, 1});
     image(close, {0.7f, 0.25f, 0.25f, 0.95f}, "hud_disc");
     close->add_component<engine::Button>()->add_handler(hero, "cross_instant_action_panel");
-    caption(close, "X", 40, {0, 0}, {96, 96});
+    caption(close, "X", 38, {0, 0}, {84, 84});
     panel->set_active(false);
     store.instant_action_gun_combo_panel = panel;
 

@@ -1,0 +1,123 @@
+// What the player sees at one time does not overlap, on a phone's and a tablet's screens: the
+// pieces of the play HUD's top corners, and the panels that open with the native ad view at
+// the screen's left edge (the ad takes the presses that land on it).
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/runtime/service_overlays.h"
+#include "engine/services/local_ad_sdk.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/widgets.h"
+#include "first_scene_fixture.h"
+#include "game/ads/ads_controller.h"
+#include "game/hud/ui_manager.h"
+
+using namespace content::testing;
+using engine::GameObject;
+using engine::Rect;
+
+namespace {
+
+constexpr std::pair<int, int> kScreens[] = {{1280, 720}, {2400, 1080}, {1024, 768}};
+
+// A piece of the HUD by name, shown or not.
+GameObject* piece(const std::string& name) {
+    GameObject* canvas = GameObject::find("Canvas");
+    if (!canvas) return nullptr;
+    for (auto* rt : canvas->get_components_in_children<engine::RectTransform>(true))
+        if (rt->game_object()->name() == name) return rt->game_object();
+    return nullptr;
+}
+
+Rect rect_of(GameObject* go) { return go->get_component<engine::RectTransform>()->screen_rect(); }
+
+Rect rect_of(const std::string& name) {
+    GameObject* go = piece(name);
+    EXPECT_NE(go, nullptr) << name;
+    return go ? rect_of(go) : Rect{};
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+std::string str(const Rect& r) {
+    return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ", " + std::to_string(int(r.w)) +
+           " x " + std::to_string(int(r.h)) + ")";
+}
+
+}  // namespace
+
+TEST(HudLayout, CornerPiecesShownTogetherKeepApart) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    s.frames(2);
+    // The ammunition counter's two texts and the money notices, against everything shown with them.
+    const std::vector<std::string> movable = {"bullets_in_clip_remain", "total_bullets", "money_informer_0",
+                                              "money_informer_1", "money_informer_2"};
+    const std::vector<std::string> fixed = {"flyon_btn", "flyoff_btn", "pause_btn", "total_score_gameplay",
+                                            "text_mesh_reward_money_decide_text_pause_gameplay", "Instant_action",
+                                            "police_star_strip", "player_health_bar_frame",
+                                            "player_stamina_bar_frame", "Jump", "Run", "Flash", "Move",
+                                            "Camera_Rotate_Action", "car_drive_btn", "kick_btn"};
+    for (auto [w, h] : kScreens) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        engine::render::set_screen_size(w, h);
+        for (const std::string& a : movable) {
+            const Rect ra = rect_of(a);
+            EXPECT_GE(ra.x, 0) << a;
+            EXPECT_LE(ra.x + ra.w, static_cast<float>(w)) << a;
+            for (const std::string& b : fixed)
+                EXPECT_FALSE(overlap(ra, rect_of(b))) << a << " " << str(ra) << " over " << b << " " << str(rect_of(b));
+        }
+    }
+    engine::render::set_screen_size(1280, 720);
+}
+
+TEST(HudLayout, PanelsThatShowTheNativeAdKeepTheirButtonsClearOfIt) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    s.frames(2);
+    AdsController::Instance().ShowNativeAd();
+    std::vector<engine::services::NativeViewState> shown;
+    for (const auto& v : engine::services::local_ads().native_views())
+        if (v.visible) shown.push_back(v);
+    ASSERT_FALSE(shown.empty()) << "the native ad view the panels show";
+
+    std::vector<GameObject*> roots;
+    for (const char* p : {"instant_action_gun_combo_panel", "pause_card", "settings_card", "lose_panel"})
+        roots.push_back(piece(p));
+    for (auto [w, h] : kScreens) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        engine::render::set_screen_size(w, h);
+        for (const auto& v : shown) {
+            const auto ad = engine::runtime::native_ad_layout(v, w, h).panel;
+            const Rect ad_rect{ad.x, ad.y, ad.w, ad.h};
+            for (GameObject* root : roots) {
+                ASSERT_NE(root, nullptr);
+                int buttons = 0;
+                for (engine::Button* b : root->get_components_in_children<engine::Button>(true)) {
+                    ++buttons;
+                    const Rect r = rect_of(b->game_object());
+                    EXPECT_FALSE(overlap(r, ad_rect))
+                        << b->game_object()->name() << " " << str(r) << " under the ad " << str(ad_rect);
+                }
+                EXPECT_GE(buttons, 3) << root->name();
+            }
+        }
+        // The settings card, over the pause card left open beneath it, hides it whole.
+        const Rect pause = rect_of("pause_card"), settings = rect_of("settings_card");
+        EXPECT_LE(settings.x, pause.x);
+        EXPECT_LE(settings.y, pause.y);
+        EXPECT_GE(settings.x + settings.w, pause.x + pause.w);
+        EXPECT_GE(settings.y + settings.h, pause.y + pause.h);
+        EXPECT_FLOAT_EQ(piece("settings_card")->get_component<engine::Image>()->color.a, 1.0f)
+            << "nothing of the pause card shows through";
+    }
+    engine::render::set_screen_size(1280, 720);
+    AdsController::Instance().HideNativeAd();
+}
