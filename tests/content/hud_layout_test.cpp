@@ -63,7 +63,7 @@ TEST(HudLayout, CornerPiecesShownTogetherKeepApart) {
                                             "text_mesh_reward_money_decide_text_pause_gameplay", "Instant_action",
                                             "police_star_strip", "player_health_bar_frame",
                                             "player_stamina_bar_frame", "Jump", "Run", "Flash", "Move",
-                                            "Camera_Rotate_Action", "car_drive_btn", "kick_btn"};
+                                            "Camera_Rotate_Action", "car_drive_btn", "kick_btn", "market_btn"};
     for (auto [w, h] : kScreens) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         engine::render::set_screen_size(w, h);
