@@ -11,6 +11,7 @@
 #include "content/first_scene.h"
 #include "content/ui_builders.h"
 #include "engine/input/input.h"
+#include "engine/input/keyed_button.h"
 #include "engine/input/touch_controls.h"
 #include "engine/render/mesh.h"
 #include "engine/ui/rect_transform.h"
@@ -25,8 +26,8 @@ namespace content {
 namespace {
 
 // Hides the on-screen sticks and held buttons while the keyboard or a gamepad is in use and
-// shows them again at the next touch, as the input layer says. The buttons that have no key
-// (flight, car, kick) stay: a keyboard player reaches them with the mouse.
+// shows them again at the next touch, as the input layer says. The click buttons with a key
+// (flight, car) hide themselves the same way; the kick button has none and stays for the mouse.
 class Hud_touch_controls : public engine::Behaviour {
     NIMBUS_COMPONENT(Hud_touch_controls, engine::Behaviour)
 public:
@@ -220,6 +221,8 @@ HudObjects build_hud(GameObject* controller) {
     h.flyoff_btn = click_button(ui, "flyoff_btn", "Land", {1, 0}, {-90, 580}, {120, 120},
                                 {0.6f, 0.6f, 0.7f, 0.6f}, controller, "fly_off");
     h.flyoff_btn->set_active(false);
+    for (GameObject* go : {h.flyon_btn, h.flyoff_btn})
+        go->add_component<engine::input::KeyedButton>()->key = engine::input::kFlyKey;
 
     auto* touch = h.canvas->add_component<Hud_touch_controls>();
     for (GameObject* go : {h.move, h.camera_rotate, h.jump_btn, h.run_btn, h.flash_btn})
@@ -234,6 +237,9 @@ HudObjects build_hud(GameObject* controller) {
     h.kick_btn->set_active(false);
     h.car_exit_btn = click_button(h.drive_car_ui, "car_exit_btn", "Exit", {1, 1}, {-90, -150}, {120, 120},
                                   {0.9f, 0.9f, 0.9f, 0.6f}, controller, "Exit_car");
+    // One key takes the car and leaves it: only one of the two is ever on screen.
+    for (GameObject* go : {h.car_drive_btn, h.car_exit_btn})
+        go->add_component<engine::input::KeyedButton>()->key = engine::input::kDriveKey;
     build_car_ui(h.drive_car_ui);
 
     // The out-of-stamina notice, shown by the controller when a run empties the bar.

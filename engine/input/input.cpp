@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "engine/core/routine.h"
 #include "engine/core/time.h"
+#include "engine/input/keyed_button.h"
 #include "engine/input/touch_controls.h"
 #include "engine/ui/cursor.h"
 #include "engine/ui/pointer.h"
@@ -441,7 +442,8 @@ void Input::frame_begin() {
     offer(kMY, drag.y * s);
 
     // Gamepad: left stick moves, right stick looks, right trigger is the action stick,
-    // bumpers run and flash-run, the south button jumps, the d-pad drives.
+    // bumpers run and flash-run, the south button jumps, the d-pad drives; the north and west
+    // face buttons press the drive and fly keys.
     if (auto* pad = static_cast<SDL_GameController*>(gamepad_)) {
         auto ax = [&](SDL_GameControllerAxis a) {
             float v = static_cast<float>(SDL_GameControllerGetAxis(pad, a)) / 32767.0f;
@@ -465,6 +467,8 @@ void Input::frame_begin() {
         if (bt(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || lx < -0.5f) held |= input::button_bit(kLeft);
         if (bt(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || lx > 0.5f) held |= input::button_bit(kRight);
         if (bt(SDL_CONTROLLER_BUTTON_LEFTSTICK)) add_unique(keys, input::kCrouchKey);
+        if (bt(SDL_CONTROLLER_BUTTON_Y)) add_unique(keys, input::kDriveKey);
+        if (bt(SDL_CONTROLLER_BUTTON_X)) add_unique(keys, input::kFlyKey);
     }
     pad_tapped_ = 0;
 
@@ -511,21 +515,27 @@ void Input::frame_begin() {
     for (int i = 0; i < input::kButtonCount; ++i)
         track((held_ >> i) & 1u, (held >> i) & 1u, edges_[i]);
     held_ = held;
+    std::vector<int> keys_pressed;
     for (auto& [code, k] : keys_) {
         const bool now = contains(keys, code);
         track(k.held, now, k.edge);
         k.held = now;
+        if (k.edge.down) keys_pressed.push_back(code);
     }
     for (int code : keys) {
         if (keys_.count(code)) continue;
         KeyTrack& k = keys_[code];
         track(false, true, k.edge);
         k.held = true;
+        keys_pressed.push_back(code);
     }
     for (int b = 0; b < 3; ++b) track((mouse_held_ >> b) & 1u, (mouse >> b) & 1u, mouse_edges_[b]);
     mouse_held_ = mouse;
     move_stick_ = move;
     action_stick_ = action;
+
+    // Last, so the buttons' handlers read this frame's state, as a tapped button's do.
+    input::detail::press_keyed_buttons(keys_pressed);
 }
 
 }  // namespace engine

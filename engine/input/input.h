@@ -42,6 +42,10 @@ inline constexpr std::uint32_t button_bit(int index) { return 1u << index; }
 
 // Key codes are SDL key codes: printable keys are their lower-case ASCII code (99 is 'c').
 inline constexpr int kCrouchKey = 99;
+// Keys of the on-screen click buttons (engine/input/keyed_button.h): the car's Drive and Exit
+// (E; a pad's north face button), flight's Fly and Land (G; a pad's west face button).
+inline constexpr int kDriveKey = 101;
+inline constexpr int kFlyKey = 103;
 
 // --- what game code reads (all return neutral values when no Input is installed) ---
 float get_axis(std::string_view name);      // smoothed for keys, raw for sticks
@@ -65,7 +69,7 @@ Vec2 pointer_position();
 bool move_stick_held();
 bool action_stick_held();
 // False while the keyboard or a gamepad is in use; true again after a touch. The HUD hides
-// its on-screen sticks and buttons when false.
+// its on-screen sticks and held buttons when false, and the keyed click buttons hide too.
 bool touch_controls_visible();
 bool gamepad_connected();
 

@@ -258,8 +258,9 @@ struct ControlCase {
     float horizontal = 0, vertical = 0, look_x = 0, look_y = 0;
     std::vector<const char*> buttons{};
     bool action = false;
-    bool crouch = false;
+    int key = 0;  // the key code it presses, or 0
 };
+constexpr int kPadKeys[] = {input::kCrouchKey, input::kDriveKey, input::kFlyKey};
 
 class GamepadControls : public GamepadTest, public ::testing::WithParamInterface<ControlCase> {};
 
@@ -290,8 +291,10 @@ TEST_P(GamepadControls, DrivesItsAxisButtonOrFlagAndNothingElse) {
     }
     EXPECT_EQ(input::action_stick_held(), c.action);
     EXPECT_FALSE(input::move_stick_held());  // that flag belongs to the on-screen stick
-    EXPECT_EQ(input::get_key(input::kCrouchKey), c.crouch);
-    EXPECT_EQ(input::get_key_down(input::kCrouchKey), c.crouch);
+    for (int k : kPadKeys) {
+        EXPECT_EQ(input::get_key(k), c.key == k) << k;
+        EXPECT_EQ(input::get_key_down(k), c.key == k) << k;
+    }
     EXPECT_FALSE(input::touch_controls_visible());
 
     if (c.axis >= 0) p.axis(c.axis, rest(c.axis));
@@ -299,7 +302,7 @@ TEST_P(GamepadControls, DrivesItsAxisButtonOrFlagAndNothingElse) {
     frames(1);
     expect_neutral("released");
     for (const char* b : c.buttons) EXPECT_TRUE(input::get_button_up(b)) << b;
-    EXPECT_EQ(input::get_key_up(input::kCrouchKey), c.crouch);
+    for (int k : kPadKeys) EXPECT_EQ(input::get_key_up(k), c.key == k) << k;
 }
 
 ControlCase axis_case(const char* name, int axis, Sint16 v, ControlCase expect) {
@@ -341,7 +344,9 @@ INSTANTIATE_TEST_SUITE_P(
         button_case("DpadDown", SDL_CONTROLLER_BUTTON_DPAD_DOWN, {.buttons = {"Brake"}}),
         button_case("DpadLeft", SDL_CONTROLLER_BUTTON_DPAD_LEFT, {.buttons = {"Left"}}),
         button_case("DpadRight", SDL_CONTROLLER_BUTTON_DPAD_RIGHT, {.buttons = {"Right"}}),
-        button_case("LeftStickClick", SDL_CONTROLLER_BUTTON_LEFTSTICK, {.crouch = true}),
+        button_case("LeftStickClick", SDL_CONTROLLER_BUTTON_LEFTSTICK, {.key = input::kCrouchKey}),
+        button_case("NorthButton", SDL_CONTROLLER_BUTTON_Y, {.key = input::kDriveKey}),
+        button_case("WestButton", SDL_CONTROLLER_BUTTON_X, {.key = input::kFlyKey}),
         button_case("EastButton", SDL_CONTROLLER_BUTTON_B, {}),
         button_case("RightStickClick", SDL_CONTROLLER_BUTTON_RIGHTSTICK, {}),
         button_case("Start", SDL_CONTROLLER_BUTTON_START, {})),
