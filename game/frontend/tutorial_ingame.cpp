@@ -1,6 +1,7 @@
 #include "game/frontend/tutorial_ingame.h"
 
 #include "engine/core/time.h"
+#include "engine/ui/rect_transform.h"
 #include "game/foundation/save_playerpref.h"
 
 NIMBUS_REGISTER(next_tutorial_guide_continue_btn) {
@@ -32,6 +33,27 @@ next_tutorial_guide_continue_btn* step_of(engine::GameObject* panel) {
         .child(0)
         ->game_object()
         ->get_component<next_tutorial_guide_continue_btn>();
+}
+// The mission system lives in a module above this one, so it is reached through its registered
+// fields: `destiny_point_selected` and `myRectTransform`.
+const engine::FieldInfo* field_of(const engine::Component& c, const std::string& name) {
+    const engine::FieldInfo* found = nullptr;
+    c.type().for_each_field([&](const engine::FieldInfo& f) {
+        if (f.name == name) found = &f;
+    });
+    return found;
+}
+
+void point_missions_at(engine::Component* missions, engine::GameObject* destination) {
+    if (missions == nullptr || destination == nullptr) return;
+    if (const engine::FieldInfo* f = field_of(*missions, "destiny_point_selected"); f && f->set)
+        f->set(missions, engine::RefBase(destination));
+    if (const engine::FieldInfo* f = field_of(*missions, "myRectTransform"); f && f->get) {
+        const engine::FieldValue v = f->get(missions);
+        if (const auto* ref = std::get_if<engine::RefBase>(&v))
+            if (auto* marker = dynamic_cast<engine::Component*>(ref->get_object()))
+                marker->game_object()->set_active(true);
+    }
 }
 }  // namespace
 
@@ -101,7 +123,7 @@ void Tutorial_ingame::continue_simple(const std::string& id) {
         Save_Playerpref::Save_string(kDoneKey, "1");
         tutorial_mode = false;
         if (engine::GameObject* frame = main_tutorial_panel.get()) frame->set_active(false);
-        // Pointing the mission system at Next_Destination arrives with the mission system.
+        point_missions_at(missions_system.get(), Next_Destination.get());
         game_object()->set_active(false);
         return;
     }

@@ -26,7 +26,8 @@ class Tutorial_ingame : public engine::Behaviour {
     engine::Ref<engine::GameObject> main_tutorial_panel;  // frame holding the step panels
     std::vector<engine::Ref<engine::GameObject>> tuts;    // step panels, in tutorial order
     static inline bool& tutorial_mode = frontend_shared.tutorial_mode;  // while it runs
-    // The mission system (its component arrives with the missions); empty until then.
+    // The mission system (Mission_Generic_System, a module above this one: reached through its
+    // registered fields).
     engine::Ref<engine::Component> missions_system;
     engine::Ref<engine::GameObject> Next_Destination;  // first destination after the tutorial
     // The first instance created; later ones never replace it.
