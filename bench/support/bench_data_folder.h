@@ -7,6 +7,9 @@
 #include <string>
 #include <system_error>
 
+#include "engine/storage/data_folder.h"
+#include "engine/storage/settings.h"
+
 namespace bench_support {
 
 inline const std::string& data_folder(const std::string& tag) {
@@ -15,7 +18,13 @@ inline const std::string& data_folder(const std::string& tag) {
         explicit Folder(const std::string& t) {
             std::string pattern =
                 (std::filesystem::temp_directory_path() / ("nimbus-bench-" + t + "-XXXXXX")).string();
-            if (mkdtemp(pattern.data()) != nullptr) path = pattern;
+            if (mkdtemp(pattern.data()) == nullptr) return;
+            path = pattern;
+            // A returning player's folder: the first-run tutorial, which stops the world under
+            // its panels, is finished.
+            engine::storage::set_data_folder(path);
+            engine::storage::settings().set_string("Tutorial_ingame", "1");
+            engine::storage::set_data_folder("");
         }
         ~Folder() {
             std::error_code ec;

@@ -33,6 +33,7 @@
 #include "engine/services/local_ad_sdk.h"
 #include "engine/services/services.h"
 #include "engine/storage/data_folder.h"
+#include "engine/storage/settings.h"
 #include "engine/ui/pointer.h"
 
 namespace engine::runtime {
@@ -443,6 +444,8 @@ int run(const Options& options) {
 
     RunFolder folder;
     if (int status = folder.take(o)) return status;
+    if (!o.bench.empty() && options.data_dir.empty())
+        for (const auto& [key, value] : find_bench(o.bench)->settings) storage::settings().set_string(key, value);
     services::set_windowed(!o.headless);
     random::seed(o.seed);
 

@@ -5,6 +5,7 @@
 // carry, and both may register benchmark scenarios.
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -60,6 +61,9 @@ struct BenchScenario {
     std::string scene;
     double seconds = 20;
     std::vector<input::ScriptEntry> timeline;  // may be empty
+    // String settings a fresh data folder starts with (a returning player's progress, say);
+    // a --data-dir given on the command line is left as it is.
+    std::vector<std::pair<std::string, std::string>> settings = {};
 };
 void register_bench(const std::string& name, BenchScenario scenario);
 const BenchScenario* find_bench(const std::string& name);

@@ -22,6 +22,7 @@
 #include "engine/render/renderer.h"
 #include "engine/storage/data_folder.h"
 #include "engine/ui/pointer.h"
+#include "game/foundation/save_playerpref.h"
 #include "game/frontend/pause_functionality.h"
 #include "game/player/player_tps_controller.h"
 #include "shared_nav_cache.h"
@@ -70,14 +71,21 @@ class FirstScene {
     } own_folder_;
 
 public:
-    FirstScene() : FirstScene(fresh_folder("first")) { own_folder_.path = folder; }
-    explicit FirstScene(std::string data_folder) : folder(std::move(data_folder)) {
+    // The first-run tutorial freezes the game over its step panels; scenes load with it
+    // finished unless a test asks for it.
+    enum class Tutorial { Finished, AsStored };
+    explicit FirstScene(Tutorial t = Tutorial::Finished) : FirstScene(fresh_folder("first"), t) {
+        own_folder_.path = folder;
+    }
+    explicit FirstScene(std::string data_folder, Tutorial t = Tutorial::Finished)
+        : folder(std::move(data_folder)) {
         engine::log::set_echo(false);
         engine::log::clear();
         // Shared statics survive from an earlier engine in the same process; a new game starts
         // with them as a fresh process has them.
         testsupport::reset_shared_state();
         engine::storage::set_data_folder(folder);
+        if (t == Tutorial::Finished) Save_Playerpref::Save_string("Tutorial_ingame", "1");
         engine::random::seed(7);
         in = &eng.system<engine::Input>();
         engine::render::install(eng, nullptr);
