@@ -9,6 +9,7 @@
 #include "content/quick_select_ui.h"
 #include "content/world_edge.h"
 #include "content/traffic.h"
+#include "content/tutorial.h"
 
 #include "engine/core/component.h"
 #include "engine/core/scene.h"
@@ -67,7 +68,7 @@ void build_first_scene(engine::Scene& scene) {
     place_weapon_pickups(L.hero_start, L.hero_start_yaw_degrees);
     build_street(L, city.paths, L.hero_start);
     build_world_edge(L, hero.root);
-    build_missions(L, hud.canvas);
+    const MissionObjects missions = build_missions(L, hud.canvas);
     const PopulationTemplates people = build_population_templates();
     const TrafficObjects traffic =
         build_traffic(L, city.paths, hero.root, people.pedestrians, people.officers, people.drivers);
@@ -75,6 +76,8 @@ void build_first_scene(engine::Scene& scene) {
     build_pause_ui(hud, hero.root, rig.camera);
     build_minimap(L, hud, hero.root);
     build_market(scene, hero, rig, hud);
+    build_scene_props(scene, L, hero);
+    build_tutorial(scene, L, hud, missions);
 }
 
 }  // namespace content

@@ -57,7 +57,7 @@ void register_scenes() {
         engine::runtime::register_bench(
             "first_run_fly",
             {"the city with the hero walking, running, flash running and flying for a minute", kFirstScene, 60,
-             run_and_fly_timeline()});
+             run_and_fly_timeline(), {{"Tutorial_ingame", "1"}}});  // a returning player: no tutorial
     install_state_reporter();
     install_character_inspector();
 }

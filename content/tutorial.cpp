@@ -1,0 +1,381 @@
+// The first-run tutorial of the scene "first": a frame of step panels over the HUD, each with its
+// continue button; pointers that ring the real controls while the player tries them; and two
+// one-off hints on trigger volumes near the start. The steps are data below: a designer edits a
+// line of text or the order there. Steps whose controls are not in the scene are left out, so
+// the chain never waits for a press that cannot come.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "content/tutorial.h"
+#include "content/ui_builders.h"
+#include "engine/core/scene.h"
+#include "engine/physics/collider.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/widgets.h"
+#include "game/foundation/save_playerpref.h"
+#include "game/frontend/small_tutorial.h"
+#include "game/frontend/tutorial_ingame.h"
+#include "game/missions/generic_dialogues.h"
+#include "game/missions/mission_generic_system.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace content {
+
+namespace {
+
+// Keeps a pointer ringed around its control wherever the control is laid out (HUD, quick
+// panel, market page). A pointer with no control stays where it was placed.
+class Tutorial_pointer : public engine::Behaviour {
+    NIMBUS_COMPONENT(Tutorial_pointer, engine::Behaviour)
+  public:
+    engine::Ref<GameObject> control;
+    float margin = 36;  // reference pixels around the control
+
+    void late_update() override {
+        GameObject* c = control.get();
+        auto* own = get_component<engine::RectTransform>();
+        auto* rt = c ? c->get_component<engine::RectTransform>() : nullptr;
+        if (!rt || !own) return;
+        const engine::Rect r = rt->screen_rect();
+        const engine::Rect parent = own->parent_screen_rect();
+        const float k = engine::ui::scale_factor();
+        if (k <= 0) return;
+        own->anchor_min = own->anchor_max = {0, 0};
+        own->anchored_position = {(r.center().x - parent.x) / k, (r.center().y - parent.y) / k};
+        const float side = std::max(r.w, r.h) / k + margin;
+        own->size_delta = {side, side};
+    }
+};
+
+// The hints belong to the first run: on a finished tutorial their triggers are off.
+class Tutorial_hints : public engine::Behaviour {
+    NIMBUS_COMPONENT(Tutorial_hints, engine::Behaviour)
+  public:
+    void awake() override {
+        if (!Save_Playerpref::Get_Save_string("Tutorial_ingame").empty()) game_object()->set_active(false);
+    }
+};
+
+// Which pointer a step's panel leads on to.
+enum class Lead { None, Move, Look, Run, Flash, Fly, Action, QuickPanel, Market, Complete };
+
+struct Step {
+    const char* save_key;  // the settings key that marks the step done
+    const char* title;
+    const char* body;
+    Lead lead = Lead::None;
+    const char* button = "Got it!";
+};
+
+// In tutorial order. A step that leads on to a pointer waits for the pointed-at action; one
+// with no pointer simply follows on, two seconds later.
+const std::vector<Step>& tutorial_steps() {
+    static const std::vector<Step> steps{
+        {.save_key = "tutorial_welcome",
+         .title = "Welcome to Nimbus City",
+         .body = "The streets need a hero, and today that's you.\n"
+                 "A few quick moves and the city is yours.",
+         .button = "Let's go!"},
+        {.save_key = "tutorial_move",
+         .title = "Walk",
+         .body = "Put your left thumb on the stick and drag it\nto walk. Go on, take a few steps!",
+         .lead = Lead::Move},
+        {.save_key = "tutorial_look",
+         .title = "Look around",
+         .body = "Drag the right stick left or right\nto swing the camera around you.",
+         .lead = Lead::Look},
+        {.save_key = "tutorial_run",
+         .title = "Run",
+         .body = "Hold Run to sprint. Running burns stamina\n(the blue bar); stand still to get it back.",
+         .lead = Lead::Run},
+        {.save_key = "tutorial_flash",
+         .title = "Flash run",
+         .body = "Hold Flash to run faster than anything in town.\nThe whole world slows down around you!",
+         .lead = Lead::Flash},
+        {.save_key = "tutorial_fly",
+         .title = "Take off",
+         .body = "Tap Fly to leave the ground, then drag the left\nstick to soar where you look. Land brings you down.",
+         .lead = Lead::Fly},
+        {.save_key = "tutorial_laser",
+         .title = "Eye laser",
+         .body = "Hold the right stick to burn with your eye laser.\nIt eats stamina fast, so pick your targets.",
+         .lead = Lead::Action},
+        {.save_key = "tutorial_quick_pistol",
+         .title = "Quick draw",
+         .body = "Your pistol is ready. Tap the weapons button,\npick the pistol, then hold the right stick to shoot.",
+         .lead = Lead::QuickPanel},
+        {.save_key = "tutorial_market",
+         .title = "The market",
+         .body = "Guns, moves and outfits, all for sale.\nOpen the market: the first cash is on us!",
+         .lead = Lead::Market},
+        {.save_key = "tutorial_complete",
+         .title = "You're ready",
+         .body = "That's the basics, hero. Follow the yellow marker\nto meet your first contact. Good luck out there!",
+         .lead = Lead::Complete,
+         .button = "Play!"},
+    };
+    return steps;
+}
+
+struct Hint {
+    const char* name;
+    float ahead, side;  // metres from the hero's start along his facing, and to his right
+    Vec3 half_extents;
+    const char* title;
+    const char* body;
+};
+
+const std::vector<Hint>& hints() {
+    static const std::vector<Hint> h{
+        {.name = "Hint_weapons",
+         .ahead = 5.0f,
+         .side = 0.0f,
+         .half_extents = {7.0f, 1.5f, 1.0f},
+         .title = "Weapons!",
+         .body = "Walk over a gun to pick it up. Then hold\nthe right stick to aim and fire."},
+        {.name = "Hint_crates",
+         .ahead = 13.0f,
+         .side = -9.0f,
+         .half_extents = {3.0f, 1.5f, 3.0f},
+         .title = "Loose crates",
+         .body = "Flash-run into the crates and send them flying.\nThey stack themselves again once you move on."},
+    };
+    return h;
+}
+
+constexpr Color kCard{0.07f, 0.1f, 0.17f, 0.94f};
+constexpr Color kAccent{1.0f, 0.82f, 0.25f, 1.0f};
+constexpr Color kButton{0.3f, 0.78f, 0.42f, 0.95f};
+
+using ui::widget;
+
+engine::Text* text(GameObject* go, const std::string& s, float size, engine::TextAlign align, Color c = Color::white()) {
+    auto* t = go->add_component<engine::Text>();
+    t->text = s;
+    t->font_size = size;
+    t->alignment = align;
+    t->color = c;
+    t->shadow = true;
+    return t;
+}
+
+GameObject* button(GameObject* parent, const std::string& name, Vec2 pos, const std::string& caption,
+                   GameObject* target, const std::string& method, const engine::CallArg& arg = {}) {
+    GameObject* go = widget(name, parent, {0.5f, 0}, pos, {260, 84});
+    go->add_component<engine::Image>()->color = kButton;
+    go->add_component<engine::Button>()->add_handler(target, method, arg);
+    text(widget("Label", go, {0.5f, 0.5f}, {0, 0}, {250, 80}), caption, 32, engine::TextAlign::MiddleCenter);
+    return go;
+}
+
+// A card in the middle of the screen; the caller adds its button first, then the texts.
+GameObject* card(GameObject* parent, const std::string& name) {
+    GameObject* go = widget(name, parent, {0.5f, 0.5f}, {0, 20}, {820, 380});
+    go->add_component<engine::Image>()->color = kCard;
+    return go;
+}
+
+void card_texts(GameObject* go, const std::string& title, const std::string& body) {
+    text(widget("Title", go, {0.5f, 1}, {0, -60}, {760, 70}), title, 44, engine::TextAlign::MiddleCenter, kAccent);
+    text(widget("Body", go, {0.5f, 0.5f}, {0, 15}, {760, 170}), body, 30, engine::TextAlign::MiddleCenter);
+}
+
+// A pulsing ring with a caption above it, hidden until the tutorial shows it.
+GameObject* pointer(GameObject* overlay, const std::string& name, GameObject* control, const std::string& caption) {
+    GameObject* go = widget(name, overlay, {0.5f, 0.5f}, {0, 0}, {160, 160});
+    auto* ring = go->add_component<engine::Image>();
+    ring->color = kAccent;
+    ring->texture = "hud_ring";
+    ring->preserve_aspect = true;
+    auto* anim = go->add_component<engine::WidgetAnimator>();
+    engine::WidgetAnimation beat = engine::WidgetAnimation::pulse("beat", 0.9f, 1.18f);
+    beat.loop = true;
+    anim->add_state(beat);
+    anim->use_unscaled_time = true;
+    go->add_component<Tutorial_pointer>()->control = control;
+    if (!caption.empty()) {
+        GameObject* label = widget("Caption", go, {0.5f, 1}, {0, 34}, {340, 50});
+        text(label, caption, 30, engine::TextAlign::MiddleCenter, kAccent);
+    }
+    go->set_active(false);
+    return go;
+}
+
+// The first button in the scene whose press calls `method` (with `arg`, when given).
+GameObject* find_button(engine::Scene& scene, const std::string& method, const std::string& arg = "") {
+    GameObject* found = nullptr;
+    scene.for_each_object([&](GameObject& go) {
+        if (found || go.is_template()) return;
+        auto* b = go.get_component<engine::Button>();
+        if (!b) return;
+        for (const engine::ButtonHandler& h : b->on_click)
+            if (h.method == method && (arg.empty() || h.argument.as_string() == arg)) found = &go;
+    });
+    return found;
+}
+
+// Hands a pointer to every component in the scene with a field of that name: the hooks live
+// in the hero, the camera and the market, each naming its own pointers.
+int wire(engine::Scene& scene, const std::string& field, GameObject* pointer_object) {
+    int n = 0;
+    scene.for_each_object([&](GameObject& go) {
+        if (go.is_template()) return;
+        for (const auto& c : go.components()) {
+            c->type().for_each_field([&](const engine::FieldInfo& f) {
+                if (f.name != field || f.is_static || !f.set) return;
+                if (f.set(c.get(), engine::RefBase(pointer_object))) ++n;
+            });
+        }
+    });
+    return n;
+}
+
+GameObject* hint_trigger(const Hint& h, Vec3 start, Vec3 forward, Vec3 right, float yaw_degrees,
+                         GameObject* overlay) {
+    GameObject* volume = GameObject::create(h.name);
+    volume->transform().set_position(start + forward * h.ahead + right * h.side + Vec3{0, h.half_extents.y, 0});
+    volume->transform().set_euler_angles({0, yaw_degrees, 0});
+    auto* box = volume->add_component<engine::BoxCollider>();
+    box->set_size(h.half_extents * 2.0f);
+    box->set_trigger(true);
+    auto* hint = volume->add_component<small_tutorial>();
+
+    GameObject* panel = card(overlay, std::string(h.name) + "_panel");
+    button(panel, "Hint_close", {0, 60}, "OK!", volume, "off_tutorial");
+    card_texts(panel, h.title, h.body);
+    panel->set_active(false);
+    hint->small_tutorial_panel = panel;
+    return volume;
+}
+
+}  // namespace
+
+NIMBUS_REGISTER(Tutorial_hints) {}
+
+NIMBUS_REGISTER(Tutorial_pointer) {
+    t.field("control", &Tutorial_pointer::control).field("margin", &Tutorial_pointer::margin);
+}
+
+void build_tutorial(engine::Scene& scene, const content::city::CityLayout& layout, const HudObjects& hud,
+                    const MissionObjects& missions) {
+    GameObject* canvas = GameObject::create("Tutorial_canvas");
+    canvas->add_component<engine::Canvas>()->sort_order = 5;  // over the HUD and mission panels
+    canvas->add_component<engine::RectTransform>();
+    ui::stretch(canvas);
+    GameObject* overlay = widget("Tutorial_pointers", canvas, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    ui::stretch(overlay);
+
+    // The controls each pointer rings. The quick panel and the market come from their own
+    // builders; they are found by the method their buttons call.
+    GameObject* quick_open = find_button(scene, "Instant_action");
+    GameObject* quick_pistol = find_button(scene, "Equipped_guns_for_instant_action", "Pistol");
+    GameObject* market_open = find_button(scene, "market_btn_click");
+    const bool quick_steps = quick_open && quick_pistol;
+    const bool market_steps = market_open != nullptr;
+
+    GameObject* move = pointer(overlay, "move_joystick_guide", hud.move, "Drag to walk");
+    GameObject* look = pointer(overlay, "rotate_cam_guide", hud.camera_rotate, "Drag to look");
+    GameObject* run = pointer(overlay, "run_joystick_guide", hud.run_btn, "Hold to run");
+    GameObject* flash = pointer(overlay, "jump_joystick_guide", hud.flash_btn, "Hold to flash");
+    GameObject* fly = pointer(overlay, "fly_btn_guide", hud.flyon_btn, "Tap to fly");
+    GameObject* action = pointer(overlay, "overview_joystick_guide", hud.camera_rotate, "Hold to fire");
+    wire(scene, "move_joystick_guide", move);
+    wire(scene, "rotate_cam_guide", look);
+    wire(scene, "run_joystick_guide", run);
+    wire(scene, "jump_joystick_guide", flash);
+    wire(scene, "fly_btn_guide", fly);
+    wire(scene, "overview_joystick_guide", action);
+
+    GameObject* quick = nullptr;
+    if (quick_steps) {
+        quick = pointer(overlay, "instant_selection_guidence", quick_open, "Tap for weapons");
+        wire(scene, "instant_selection_guidence", quick);
+        wire(scene, "instant_pistol_selection_guidence",
+             pointer(overlay, "instant_pistol_selection_guidence", quick_pistol, "Pick the pistol"));
+    }
+    GameObject* market = nullptr;
+    if (market_steps) {
+        market = pointer(overlay, "market_button_guidence", market_open, "Open the market");
+        wire(scene, "market_button_guidence", market);
+        wire(scene, "Guns_selection_guidence",
+             pointer(overlay, "Guns_selection_guidence", find_button(scene, "guns_button_clicked"), "Guns"));
+        wire(scene, "pistol_btn_guidence",
+             pointer(overlay, "pistol_btn_guidence", GameObject::find("Pistol"), "Look at the pistol"));
+        wire(scene, "money_guidence", pointer(overlay, "money_guidence", nullptr, "Your cash"));
+        // The hero's buy and exit pointers are the market's own buy and exit pointers.
+        GameObject* buy = pointer(overlay, "pistol_buy_guidence", find_button(scene, "Buy", "Pistol"), "Buy it");
+        wire(scene, "pistol_buy_guidence", buy);
+        wire(scene, "buy_gun_guidence_btn", buy);
+        GameObject* exit = pointer(overlay, "market_exit_btn_guidence", find_button(scene, "Market_Exit_btn"), "Back to the street");
+        wire(scene, "market_exit_btn_guidence", exit);
+        wire(scene, "exit_market_guidence", exit);
+    }
+
+    // ---- the tutorial and its step panels
+    GameObject* tutorial_go = GameObject::create("Tutorial_ingame");
+    tutorial_go->set_active(false);
+    auto* tut = tutorial_go->add_component<Tutorial_ingame>();
+    GameObject* frame = widget("main_tutorial_panel", canvas, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    ui::stretch(frame);
+    frame->add_component<engine::Image>()->color = {0, 0, 0, 0.45f};
+    tut->main_tutorial_panel = frame;
+
+    GameObject* complete = GameObject::create("complete");
+    complete->transform().set_parent(&overlay->transform(), false);
+    complete->set_active(false);
+
+    for (const Step& s : tutorial_steps()) {
+        GameObject* lead = nullptr;
+        switch (s.lead) {
+            case Lead::None: break;
+            case Lead::Move: lead = move; break;
+            case Lead::Look: lead = look; break;
+            case Lead::Run: lead = run; break;
+            case Lead::Flash: lead = flash; break;
+            case Lead::Fly: lead = fly; break;
+            case Lead::Action: lead = action; break;
+            case Lead::QuickPanel: lead = quick; break;
+            case Lead::Market: lead = market; break;
+            case Lead::Complete: lead = complete; break;
+        }
+        if (s.lead != Lead::None && lead == nullptr) continue;
+        GameObject* panel = card(frame, s.save_key);
+        // The step's data sits on the panel's first child: its continue button.
+        const bool simple = s.lead == Lead::None || s.lead == Lead::Complete;
+        GameObject* go_on = button(panel, "continue", {0, 60}, s.button, tutorial_go,
+                                   simple ? "continue_simple" : "continue_btn", s.save_key);
+        auto* step = go_on->add_component<next_tutorial_guide_continue_btn>();
+        step->save_key = s.save_key;
+        step->guidence_object_in_canvas = lead;
+        card_texts(panel, s.title, s.body);
+        panel->set_active(false);
+        tut->tuts.emplace_back(panel);
+    }
+    frame->set_active(false);
+
+    tut->missions_system = missions.system;
+    if (!missions.content.empty())
+        if (auto* first = missions.content.front()->get_component_in_children<Generic_Dialogues>(true))
+            tut->Next_Destination = first->game_object();
+
+    // ---- the one-off hints near the start
+    const float yaw = layout.hero_start_yaw_degrees * 3.14159265f / 180.0f;
+    const Vec3 forward{std::sin(yaw), 0, std::cos(yaw)};
+    const Vec3 right{forward.z, 0, -forward.x};
+    GameObject* hint_group = GameObject::create("Tutorial_hints");
+    for (const Hint& h : hints())
+        hint_trigger(h, layout.hero_start, forward, right, layout.hero_start_yaw_degrees, overlay)
+            ->transform()
+            .set_parent(&hint_group->transform(), true);
+    hint_group->add_component<Tutorial_hints>();
+
+    tutorial_go->set_active(true);
+}
+
+}  // namespace content

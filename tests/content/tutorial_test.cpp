@@ -1,0 +1,194 @@
+// The tutorial and the small behaviours as the scene "first" has them: the first steps played
+// with the real controls, a restart resuming at the first open step, a finished tutorial that
+// never shows, the hint at the start, and a prop group knocked over by a flash run and put
+// back once the hero leaves.
+#include <gtest/gtest.h>
+
+#include "engine/ui/widgets.h"
+#include "first_scene_fixture.h"
+#include "game/effects/visible_invisible_object_script.h"
+#include "game/foundation/save_playerpref.h"
+#include "game/frontend/tutorial_ingame.h"
+#include "game/missions/generic_dialogues.h"
+#include "game/missions/mission_generic_system.h"
+
+namespace {
+using namespace content::testing;
+using engine::GameObject;
+using engine::Vec3;
+using P = Save_Playerpref;
+using Tutorial = FirstScene::Tutorial;
+
+// The step panel showing now, by its key ("" when none).
+std::string shown_step() {
+    Tutorial_ingame* t = Tutorial_ingame::tutorial_ingame_script.get();
+    if (!t) return "<no tutorial>";
+    for (const auto& p : t->tuts)
+        if (p && p->active_self()) return p->name();
+    return "";
+}
+
+void press_continue(FirstScene& s) {
+    s.in->play({at(0, 0, 0, 0, {"continue"}), at(0.05)});
+    s.frames(3);
+}
+
+bool showing(const char* name) {
+    GameObject* go = GameObject::find(name);
+    return go && go->active_self();
+}
+
+TEST(TutorialScene, FirstStepsWithTheRealControlsThenARestartResumesAtTheFirstOpenStep) {
+    const std::string folder = fresh_folder("tutorial");
+    {
+        FirstScene s(folder, Tutorial::AsStored);
+        ASSERT_TRUE(s.loaded);
+        s.frames(75);  // 1.25 s
+        EXPECT_TRUE(Tutorial_ingame::tutorial_mode);
+        EXPECT_EQ(shown_step(), "");
+        s.frames(9);
+        ASSERT_EQ(shown_step(), "tutorial_welcome");
+        EXPECT_EQ(engine::time::time_scale(), 0.0f);
+        s.frames(120);  // frozen: the panel waits for its button
+        EXPECT_EQ(shown_step(), "tutorial_welcome");
+
+        press_continue(s);
+        EXPECT_EQ(engine::time::time_scale(), 1.0f);
+        s.frames(125);
+        ASSERT_EQ(shown_step(), "tutorial_move");
+        press_continue(s);
+        EXPECT_TRUE(showing("move_joystick_guide"));
+
+        // The move stick hides its pointer and the next step follows two seconds later.
+        s.in->play({at(0, 0, 0, 1), at(0.5)});
+        s.frames(40);
+        EXPECT_FALSE(showing("move_joystick_guide"));
+        s.frames(100);
+        ASSERT_EQ(shown_step(), "tutorial_look");
+        press_continue(s);
+        ASSERT_TRUE(showing("rotate_cam_guide"));
+        EXPECT_EQ(P::Get_Save_string("tutorial_look"), "tutorial_look");
+    }
+    // Quit with the look pointer showing: its step was confirmed, so the run step is next.
+    FirstScene again(folder, Tutorial::AsStored);
+    ASSERT_TRUE(again.loaded);
+    again.frames(84);
+    EXPECT_EQ(shown_step(), "tutorial_run");
+    EXPECT_EQ(engine::time::time_scale(), 0.0f);
+}
+
+TEST(TutorialScene, TheLastStepEndsItPointsTheMissionsOnAndItNeverShowsAgain) {
+    const std::string folder = fresh_folder("tutorial-end");
+    {
+        FirstScene s(folder, Tutorial::AsStored);
+        ASSERT_TRUE(s.loaded);
+        Tutorial_ingame* t = Tutorial_ingame::tutorial_ingame_script.get();
+        ASSERT_NE(t, nullptr);
+        for (const auto& p : t->tuts)
+            if (p->name() != "tutorial_complete") P::Save_string(p->name(), p->name());
+        auto* missions = dynamic_cast<Mission_Generic_System*>(t->missions_system.get());
+        ASSERT_NE(missions, nullptr);
+        s.frames(2);  // the first mission points the marker at its man on its own
+        missions->clear_destination();
+
+        s.frames(82);
+        ASSERT_EQ(shown_step(), "tutorial_complete");
+        press_continue(s);
+        EXPECT_EQ(P::Get_Save_string("Tutorial_ingame"), "1");
+        EXPECT_FALSE(Tutorial_ingame::tutorial_mode);
+        EXPECT_FALSE(t->game_object()->active_self());
+        EXPECT_EQ(engine::time::time_scale(), 1.0f);
+        ASSERT_NE(missions->destiny_point_selected.get(), nullptr);
+        EXPECT_NE(missions->destiny_point_selected->get_component<Generic_Dialogues>(), nullptr);
+        EXPECT_TRUE(missions->myRectTransform->game_object()->active_self());
+        // Finished: no panel and no hook, even with a step key missing.
+        P::Save_string("tutorial_run", "");
+    }
+    FirstScene again(folder, Tutorial::AsStored);
+    ASSERT_TRUE(again.loaded);
+    again.in->play({at(0, bit("Run"), 0, 1), at(2.0)});
+    again.frames(300);
+    EXPECT_FALSE(Tutorial_ingame::tutorial_mode);
+    EXPECT_EQ(shown_step(), "");
+    EXPECT_EQ(engine::time::time_scale(), 1.0f);
+}
+
+// Every step seen but the tutorial not yet marked finished: no panel stops the game, and the
+// hints of the first run are there.
+TEST(TutorialScene, TheHeroWalkingIntoTheWeaponsHintStopsTheGameUntilItIsClosed) {
+    const std::string folder = fresh_folder("tutorial-hint");
+    FirstScene s(folder, Tutorial::AsStored);
+    ASSERT_TRUE(s.loaded);
+    for (const auto& p : Tutorial_ingame::tutorial_ingame_script->tuts) P::Save_string(p->name(), p->name());
+    ASSERT_NE(GameObject::find("Hint_weapons"), nullptr);
+    s.in->play({at(0, 0, 0, 1)});
+    s.frames(84);
+    EXPECT_EQ(shown_step(), "");
+    int n = 0;
+    while (!showing("Hint_weapons_panel") && n < 600) s.frames(1), ++n;
+    ASSERT_TRUE(showing("Hint_weapons_panel"));
+    EXPECT_EQ(engine::time::time_scale(), 0.0f);
+    s.in->play({at(0, 0, 0, 0, {"Hint_close"}), at(0.05)});
+    s.frames(3);
+    EXPECT_FALSE(showing("Hint_weapons_panel"));
+    EXPECT_EQ(engine::time::time_scale(), 1.0f);
+}
+
+TEST(TutorialScene, OnceTheTutorialIsFinishedTheHintsAreOff) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    s.frames(2);
+    EXPECT_EQ(GameObject::find("Hint_weapons"), nullptr);
+}
+
+TEST(PropGroupScene, AFlashRunKnocksTheCratesOverAndLeavingPutsThemBack) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    GameObject* base = GameObject::find("Crate_stack");
+    ASSERT_NE(base, nullptr);
+    auto* script = base->get_component_in_children<visible_invisible_object_script>();
+    ASSERT_NE(script, nullptr);
+    GameObject* group = script->dynamic_objects.get();
+    s.frames(2);
+    ASSERT_EQ(script->all_child.size(), 8u);
+    EXPECT_FALSE(group->active_self());
+
+    // Stand the hero a few metres from the stack, facing it, and flash-run through it.
+    // A run goes along the camera, so the hero stands on the camera's line through the stack.
+    GameObject* hero = s.hero();
+    const Vec3 crates = base->transform().position();
+    Vec3 ahead = s.controller()->aiming.main_cam->transform().forward();
+    ahead.y = 0;
+    ahead = ahead.normalized();
+    Vec3 from = crates - ahead * 5.0f;
+    from.y = hero->transform().position().y;
+    hero->transform().set_position(from);
+    s.frames(30);
+    EXPECT_TRUE(group->active_self()) << "the hero's wake-up volume wakes the group";
+
+    s.in->play({at(0, bit("Flash"), 0, 1), at(1.2)});
+    s.frames(40);
+    int loose = 0;
+    for (std::size_t i = 0; i < script->all_child.size(); ++i) {
+        const bool moved = (script->all_child[i]->transform().local_position() - script->all_child_tansform[i])
+                               .sqr_magnitude() > 0.01f ||
+                           script->all_child[i]->transform().parent() != &group->transform();
+        loose += !script->all_childs_rigid[i]->is_kinematic() && moved;
+    }
+    EXPECT_GT(loose, 0) << "the flash run sends crates flying";
+    EXPECT_TRUE(group->active_self()) << "crates knocked out of the volume do not count as leaving";
+
+    // The hero walks off: every crate is back in the stack, upright and asleep.
+    hero->transform().set_position(from - ahead * 30.0f);
+    s.frames(30);
+    EXPECT_FALSE(group->active_self());
+    for (std::size_t i = 0; i < script->all_child.size(); ++i) {
+        GameObject* crate = script->all_child[i].get();
+        EXPECT_EQ(crate->transform().parent(), &group->transform());
+        EXPECT_EQ(crate->transform().local_position(), script->all_child_tansform[i]);
+        EXPECT_TRUE(script->all_childs_rigid[i]->is_kinematic());
+        EXPECT_EQ(crate->transform().rotation(), engine::Quat::identity());
+    }
+}
+
+}  // namespace
