@@ -4,9 +4,13 @@
 // back once the hero leaves.
 #include <gtest/gtest.h>
 
+#include "engine/core/scene.h"
+#include "engine/render/mesh_renderer.h"
 #include "engine/ui/widgets.h"
 #include "first_scene_fixture.h"
+#include "game/effects/light_flicker.h"
 #include "game/effects/visible_invisible_object_script.h"
+#include "game/foundation/vocabulary.h"
 #include "game/foundation/save_playerpref.h"
 #include "game/frontend/tutorial_ingame.h"
 #include "game/missions/generic_dialogues.h"
@@ -189,6 +193,41 @@ TEST(PropGroupScene, AFlashRunKnocksTheCratesOverAndLeavingPutsThemBack) {
         EXPECT_TRUE(script->all_childs_rigid[i]->is_kinematic());
         EXPECT_EQ(crate->transform().rotation(), engine::Quat::identity());
     }
+}
+
+// A few corner lamps flicker inside their bounds; money dropped and left lying goes away.
+TEST(SmallBehavioursScene, CornerLampsFlickerAndDroppedMoneyGoesAwayAfterFifteenSeconds) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    GameObject* money_template = nullptr;
+    std::vector<Lightflicker*> lamps;
+    s.eng.active_scene().for_each_object([&](GameObject& go) {
+        if (go.is_template() && !go.transform().parent() && go.compare_tag(tags::Money)) money_template = &go;
+        if (!go.is_template())
+            if (auto* f = go.get_component<Lightflicker>()) lamps.push_back(f);
+    });
+    ASSERT_GE(lamps.size(), 2u);
+    ASSERT_NE(money_template, nullptr);
+
+    GameObject* dropped = engine::instantiate(*money_template, s.hero()->transform().position() + Vec3{30, 0, 0},
+                                              engine::Quat::identity());
+    const engine::Ref<GameObject> left(dropped);
+    s.frames(2);
+    const float first = lamps[0]->get_component<engine::Light>()->intensity;
+    bool changed = false;
+    for (int i = 0; i < 14 * 60; i += 30) {
+        s.frames(30);
+        for (Lightflicker* f : lamps) {
+            const float v = f->get_component<engine::Light>()->intensity;
+            EXPECT_GE(v, f->minFlickerIntensity);
+            EXPECT_LE(v, f->maxFlickerIntensity);
+        }
+        changed |= lamps[0]->get_component<engine::Light>()->intensity != first;
+    }
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(left) << "still lying after 14 seconds";
+    s.frames(75);
+    EXPECT_FALSE(left) << "gone after 15";
 }
 
 }  // namespace
