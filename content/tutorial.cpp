@@ -37,6 +37,9 @@ class Tutorial_pointer : public engine::Behaviour {
     engine::Ref<GameObject> control;
     float margin = 36;  // reference pixels around the control
 
+    void on_enable() override {
+        if (auto* beat = get_component<engine::WidgetAnimator>()) beat->play("beat");
+    }
     void late_update() override {
         GameObject* c = control.get();
         auto* own = get_component<engine::RectTransform>();
@@ -220,6 +223,21 @@ GameObject* find_button(engine::Scene& scene, const std::string& method, const s
     return found;
 }
 
+// The market's pistol item: the button on an object named after the weapon that is not the
+// quick panel's.
+GameObject* find_item(engine::Scene& scene, const std::string& name) {
+    GameObject* found = nullptr;
+    scene.for_each_object([&](GameObject& go) {
+        if (found || go.is_template() || go.name() != name) return;
+        auto* b = go.get_component<engine::Button>();
+        if (!b) return;
+        for (const engine::ButtonHandler& h : b->on_click)
+            if (h.method == "Equipped_guns_for_instant_action") return;
+        found = &go;
+    });
+    return found;
+}
+
 // Hands a pointer to every component in the scene with a field of that name: the hooks live
 // in the hero, the camera and the market, each naming its own pointers.
 int wire(engine::Scene& scene, const std::string& field, GameObject* pointer_object) {
@@ -306,8 +324,9 @@ void build_tutorial(engine::Scene& scene, const content::city::CityLayout& layou
         wire(scene, "Guns_selection_guidence",
              pointer(overlay, "Guns_selection_guidence", find_button(scene, "guns_button_clicked"), "Guns"));
         wire(scene, "pistol_btn_guidence",
-             pointer(overlay, "pistol_btn_guidence", GameObject::find("Pistol"), "Look at the pistol"));
-        wire(scene, "money_guidence", pointer(overlay, "money_guidence", nullptr, "Your cash"));
+             pointer(overlay, "pistol_btn_guidence", find_item(scene, "Pistol"), "Look at the pistol"));
+        // The market shows the balance at the top, where the HUD has it.
+        wire(scene, "money_guidence", pointer(overlay, "money_guidence", hud.money_text, "Your cash"));
         // The hero's buy and exit pointers are the market's own buy and exit pointers.
         GameObject* buy = pointer(overlay, "pistol_buy_guidence", find_button(scene, "Buy", "Pistol"), "Buy it");
         wire(scene, "pistol_buy_guidence", buy);
