@@ -12,6 +12,7 @@
 #include "content/ui_builders.h"
 #include "engine/core/scene.h"
 #include "engine/physics/collider.h"
+#include "engine/ui/pointer.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 #include "game/foundation/save_playerpref.h"
@@ -177,6 +178,16 @@ GameObject* button(GameObject* parent, const std::string& name, Vec2 pos, const 
     return go;
 }
 
+// A dimmed layer over the whole screen that takes every press, so nothing under a panel is
+// pressed while the game stands still.
+GameObject* modal_backdrop(GameObject* parent, const std::string& name) {
+    GameObject* go = widget(name, parent, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    ui::stretch(go);
+    go->add_component<engine::Image>()->color = {0, 0, 0, 0.45f};
+    go->add_component<engine::ui::PointerReceiver>();
+    return go;
+}
+
 // A card in the middle of the screen; the caller adds its button first, then the texts.
 GameObject* card(GameObject* parent, const std::string& name) {
     GameObject* go = widget(name, parent, {0.5f, 0.5f}, {0, 20}, {820, 380});
@@ -264,9 +275,10 @@ GameObject* hint_trigger(const Hint& h, Vec3 start, Vec3 forward, Vec3 right, fl
     box->set_trigger(true);
     auto* hint = volume->add_component<small_tutorial>();
 
-    GameObject* panel = card(overlay, std::string(h.name) + "_panel");
-    button(panel, "Hint_close", {0, 60}, "OK!", volume, "off_tutorial");
-    card_texts(panel, h.title, h.body);
+    GameObject* panel = modal_backdrop(overlay, std::string(h.name) + "_panel");
+    GameObject* hint_card = card(panel, "card");
+    button(hint_card, "Hint_close", {0, 60}, "OK!", volume, "off_tutorial");
+    card_texts(hint_card, h.title, h.body);
     panel->set_active(false);
     hint->small_tutorial_panel = panel;
     return volume;
@@ -340,9 +352,7 @@ void build_tutorial(engine::Scene& scene, const content::city::CityLayout& layou
     GameObject* tutorial_go = GameObject::create("Tutorial_ingame");
     tutorial_go->set_active(false);
     auto* tut = tutorial_go->add_component<Tutorial_ingame>();
-    GameObject* frame = widget("main_tutorial_panel", canvas, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    ui::stretch(frame);
-    frame->add_component<engine::Image>()->color = {0, 0, 0, 0.45f};
+    GameObject* frame = modal_backdrop(canvas, "main_tutorial_panel");
     tut->main_tutorial_panel = frame;
 
     GameObject* complete = GameObject::create("complete");
