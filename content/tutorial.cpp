@@ -5,6 +5,7 @@
 // the chain never waits for a press that cannot come.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,36 @@ int wire(engine::Scene& scene, const std::string& field, GameObject* pointer_obj
     return n;
 }
 
+// The pointer a component of the scene already names under that field (a builder that lays
+// out its own control may ring it itself), or nullptr.
+GameObject* wired(engine::Scene& scene, const std::string& field) {
+    GameObject* found = nullptr;
+    scene.for_each_object([&](GameObject& go) {
+        if (found || go.is_template()) return;
+        for (const auto& c : go.components()) {
+            c->type().for_each_field([&](const engine::FieldInfo& f) {
+                if (found || f.name != field || f.is_static || !f.get) return;
+                const engine::FieldValue v = f.get(c.get());
+                if (const auto* ref = std::get_if<engine::RefBase>(&v))
+                    found = dynamic_cast<GameObject*>(ref->get_object());
+            });
+        }
+    });
+    return found;
+}
+
+// The pointer for the hooks that name it under these fields: one already made for the
+// control, else a new one ringing `control`; every field named is given it.
+GameObject* pointer_for(engine::Scene& scene, GameObject* overlay, std::initializer_list<const char*> fields,
+                        GameObject* control, const std::string& caption) {
+    GameObject* p = nullptr;
+    for (const char* f : fields)
+        if (!p) p = wired(scene, f);
+    if (!p) p = pointer(overlay, *fields.begin(), control, caption);
+    for (const char* f : fields) wire(scene, f, p);
+    return p;
+}
+
 GameObject* hint_trigger(const Hint& h, Vec3 start, Vec3 forward, Vec3 right, float yaw_degrees,
                          GameObject* overlay) {
     GameObject* volume = GameObject::create(h.name);
@@ -309,43 +340,32 @@ void build_tutorial(engine::Scene& scene, const content::city::CityLayout& layou
     const bool quick_steps = quick_open && quick_pistol;
     const bool market_steps = market_open != nullptr;
 
-    GameObject* move = pointer(overlay, "move_joystick_guide", hud.move, "Drag to walk");
-    GameObject* look = pointer(overlay, "rotate_cam_guide", hud.camera_rotate, "Drag to look");
-    GameObject* run = pointer(overlay, "run_joystick_guide", hud.run_btn, "Hold to run");
-    GameObject* flash = pointer(overlay, "jump_joystick_guide", hud.flash_btn, "Hold to flash");
-    GameObject* fly = pointer(overlay, "fly_btn_guide", hud.flyon_btn, "Tap to fly");
-    GameObject* action = pointer(overlay, "overview_joystick_guide", hud.camera_rotate, "Hold to fire");
-    wire(scene, "move_joystick_guide", move);
-    wire(scene, "rotate_cam_guide", look);
-    wire(scene, "run_joystick_guide", run);
-    wire(scene, "jump_joystick_guide", flash);
-    wire(scene, "fly_btn_guide", fly);
-    wire(scene, "overview_joystick_guide", action);
+    auto ring = [&](std::initializer_list<const char*> fields, GameObject* control, const char* caption) {
+        return pointer_for(scene, overlay, fields, control, caption);
+    };
+    GameObject* move = ring({"move_joystick_guide"}, hud.move, "Drag to walk");
+    GameObject* look = ring({"rotate_cam_guide"}, hud.camera_rotate, "Drag to look");
+    GameObject* run = ring({"run_joystick_guide"}, hud.run_btn, "Hold to run");
+    GameObject* flash = ring({"jump_joystick_guide"}, hud.flash_btn, "Hold to flash");
+    GameObject* fly = ring({"fly_btn_guide"}, hud.flyon_btn, "Tap to fly");
+    GameObject* action = ring({"overview_joystick_guide"}, hud.camera_rotate, "Hold to attack");
 
     GameObject* quick = nullptr;
     if (quick_steps) {
-        quick = pointer(overlay, "instant_selection_guidence", quick_open, "Tap for weapons");
-        wire(scene, "instant_selection_guidence", quick);
-        wire(scene, "instant_pistol_selection_guidence",
-             pointer(overlay, "instant_pistol_selection_guidence", quick_pistol, "Pick the pistol"));
+        quick = ring({"instant_selection_guidence"}, quick_open, "Tap for weapons");
+        ring({"instant_pistol_selection_guidence"}, quick_pistol, "Pick the pistol");
     }
     GameObject* market = nullptr;
     if (market_steps) {
-        market = pointer(overlay, "market_button_guidence", market_open, "Open the market");
-        wire(scene, "market_button_guidence", market);
-        wire(scene, "Guns_selection_guidence",
-             pointer(overlay, "Guns_selection_guidence", find_button(scene, "guns_button_clicked"), "Guns"));
-        wire(scene, "pistol_btn_guidence",
-             pointer(overlay, "pistol_btn_guidence", find_item(scene, "Pistol"), "Look at the pistol"));
+        market = ring({"market_button_guidence"}, market_open, "Open the market");
+        ring({"Guns_selection_guidence"}, find_button(scene, "guns_button_clicked"), "Guns");
+        ring({"pistol_btn_guidence"}, find_item(scene, "Pistol"), "Look at the pistol");
         // The market shows the balance at the top, where the HUD has it.
-        wire(scene, "money_guidence", pointer(overlay, "money_guidence", hud.money_text, "Your cash"));
+        ring({"money_guidence"}, hud.money_text, "Your cash");
         // The hero's buy and exit pointers are the market's own buy and exit pointers.
-        GameObject* buy = pointer(overlay, "pistol_buy_guidence", find_button(scene, "Buy", "Pistol"), "Buy it");
-        wire(scene, "pistol_buy_guidence", buy);
-        wire(scene, "buy_gun_guidence_btn", buy);
-        GameObject* exit = pointer(overlay, "market_exit_btn_guidence", find_button(scene, "Market_Exit_btn"), "Back to the street");
-        wire(scene, "market_exit_btn_guidence", exit);
-        wire(scene, "exit_market_guidence", exit);
+        ring({"pistol_buy_guidence", "buy_gun_guidence_btn"}, find_button(scene, "Buy", "Pistol"), "Buy it");
+        ring({"market_exit_btn_guidence", "exit_market_guidence"}, find_button(scene, "Market_Exit_btn"),
+             "Back to the street");
     }
 
     // ---- the tutorial and its step panels

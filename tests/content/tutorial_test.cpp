@@ -117,6 +117,40 @@ TEST(TutorialScene, TheLastStepEndsItPointsTheMissionsOnAndItNeverShowsAgain) {
     EXPECT_EQ(engine::time::time_scale(), 1.0f);
 }
 
+// The quick-draw step with the real quick-selection panel: the pistol is owned from the start,
+// so the step can always be completed.
+TEST(TutorialScene, TheQuickDrawStepGoesThroughTheQuickPanelToAShotWithThePistol) {
+    const std::string folder = fresh_folder("tutorial-quick");
+    FirstScene s(folder, Tutorial::AsStored);
+    ASSERT_TRUE(s.loaded);
+    for (const auto& p : Tutorial_ingame::tutorial_ingame_script->tuts) {
+        if (p->name() == "tutorial_quick_pistol") break;
+        P::Save_string(p->name(), p->name());
+    }
+    s.frames(84);
+    ASSERT_EQ(shown_step(), "tutorial_quick_pistol");
+    press_continue(s);
+    ASSERT_TRUE(showing("instant_selection_guidence"));
+
+    s.in->play({at(0, 0, 0, 0, {"Instant_action"}), at(0.05)});
+    s.frames(3);
+    EXPECT_FALSE(showing("instant_selection_guidence"));
+    ASSERT_TRUE(showing("instant_pistol_selection_guidence"));
+    s.in->play({at(0, 0, 0, 0, {"instant_btn_Pistol"}), at(0.05)});
+    s.frames(3);
+    EXPECT_FALSE(showing("instant_pistol_selection_guidence"));
+    ASSERT_TRUE(showing("overview_joystick_guide"));
+    EXPECT_EQ(s.controller()->firearms.gun_name_selected, "Pistol");
+
+    engine::input::ScriptEntry fire = at(0);
+    fire.state.action_stick = true;
+    s.in->play({fire, at(0.3)});
+    s.frames(20);
+    EXPECT_FALSE(showing("overview_joystick_guide"));
+    s.frames(4 * 60 + 10);
+    EXPECT_EQ(shown_step(), "tutorial_complete");
+}
+
 // Every step seen but the tutorial not yet marked finished: no panel stops the game, and the
 // hints of the first run are there.
 TEST(TutorialScene, TheHeroWalkingIntoTheWeaponsHintStopsTheGameUntilItIsClosed) {
