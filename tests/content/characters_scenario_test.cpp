@@ -10,8 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/storage/data_folder.h"
-#include "engine/storage/settings.h"
+#include "support/returning_player.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -29,10 +28,7 @@ int run(const std::string& args, std::string* output) {
 TEST(PeopleScenario, AnOfficerShootsReloadsRunsDryAndFightsOn) {
     testsupport::TempDir d("officer");
     ASSERT_FALSE(d.path.empty());
-    // A returning player's folder: the first-run tutorial would stop the world under its panels.
-    engine::storage::set_data_folder(d.path.string());
-    engine::storage::settings().set_string("Tutorial_ingame", "1");
-    engine::storage::set_data_folder("");
+    testsupport::finish_first_run(d.path.string());
     const std::string timeline = (d.path / "officer.json").string();
     std::ofstream(timeline) << R"({
       "watch": ["EnemySubscribe.shots", "EnemySubscribe.hero_hits", "EnemySubscribe.hero_damage",

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/returning_player.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -29,6 +30,7 @@ int run(const std::string& args, std::string* output) {
 nlohmann::json run_report(const testsupport::TempDir& d, const std::string& timeline, const std::string& args) {
     const std::string input = d.file("timeline.json", timeline);
     const std::string report = (d.path / "report.json").string();
+    testsupport::finish_first_run((d.path / "data").string());
     std::string out;
     const int status = run("--headless " + args + " --input '" + input + "' --report '" + report + "' --data-dir '" +
                                (d.path / "data").string() + "'",
