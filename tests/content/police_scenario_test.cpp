@@ -74,7 +74,12 @@ TEST_F(Police, ThreeCrimesBringOfficersFromOutOfViewWhoShootUntilTheCountdownCle
     fight.state.action_stick = true;
     s.in->play({fight, at(30)});
     int frame = 0;
-    for (; frame < 60 * 20 && level() == 0; ++frame) s.frames(1);
+    for (; frame < 60 * 20 && level() == 0; ++frame) {
+        // A victim knocked out of reach is brought back in front of the hero, so the run does
+        // not hang on where one blow happened to send it.
+        if (frame % 60 == 59) civilian_in_front(s);
+        s.frames(1);
+    }
     ASSERT_EQ(level(), 1) << Player_Tps_Controller::crimes_reported << " crimes";
     s.in->play({at(0)});
     EXPECT_EQ(Player_Tps_Controller::crimes_reported, 3) << "the third crime lights the first star";
