@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "content/characters.h"
+#include "content/missions_kit.h"
 #include "content/ui_builders.h"
 #include "engine/physics/collider.h"
 #include "engine/render/mesh.h"
@@ -16,7 +17,9 @@
 #include "game/characters/enemy_subscribe.h"
 #include "game/characters/generic_health_system.h"
 #include "game/effects/false_object.h"
+#include "game/missions/delegate_creator_mission_based.h"
 #include "game/missions/generic_dialogues.h"
+#include "game/missions/give_target_to_enemy_mission_based_generic.h"
 #include "game/missions/give_player_target_to_enemy_mission_based.h"
 #include "game/missions/mission_generic_system.h"
 #include "game/missions/mission_guide_panel.h"
@@ -33,6 +36,11 @@ const std::vector<MissionData>& story_missions() {
     static const std::vector<MissionData> missions{
         {.name = "Mission_meet_the_fixer", .reward = 500, .ahead = 5},
         {.name = "Mission_three_men", .reward = 1500, .ahead = 10},
+        {.name = "Mission_steal_five_cars", .reward = 2000},
+        {.name = "Mission_deliver_the_car", .reward = 2500},
+        {.name = "Mission_pick_up_the_gun", .reward = 1500},
+        {.name = "Mission_the_soldier", .reward = 3000},
+        {.name = "Mission_gangster_bro", .reward = 5000},
     };
     return missions;
 }
@@ -72,8 +80,6 @@ NIMBUS_REGISTER(Mission_first_destination) {
 
 namespace {
 
-constexpr float kPointRadius =
-    1.5f;                        // dialogue spheres; points stand further apart than twice this
 constexpr float kMenAhead = 16;  // where the three men wait, metres from the start
 
 using ui::widget;
@@ -99,8 +105,8 @@ engine::Button* button(const std::string& name, GameObject* parent, Vec2 anchor,
     return b;
 }
 
-// The story's street runs from the hero's start back over his left shoulder, where the ground
-// is open and out of the way of a first run straight ahead.
+// The story's first street runs from the hero's start back over his left shoulder, where the
+// ground is open and out of the way of a first run straight ahead.
 Vec3 story_direction(const content::city::CityLayout& L) {
     const float yaw = L.hero_start_yaw_degrees * static_cast<float>(M_PI) / 180.0f;
     const Vec3 forward{std::sin(yaw), 0, std::cos(yaw)}, right{std::cos(yaw), 0, -std::sin(yaw)};
@@ -111,13 +117,31 @@ Vec3 along_story(const content::city::CityLayout& L, float metres) {
     return L.hero_start + story_direction(L) * metres;
 }
 
-// A dialogue point of one entry: a sphere the hero walks into.
-Generic_Dialogues* dialogue_point(const DialogueScript& script, GameObject* group, Vec3 at,
-                                  GameObject* next, Mission_Generic_System* system,
-                                  engine::Button* next_btn, GameObject* background) {
-    GameObject* go = GameObject::create(script.speaker);
-    go->transform().set_parent(&group->transform(), false);
-    go->transform().set_position(at + Vec3{0, 1, 0});
+}  // namespace
+
+namespace story {
+
+Vec3 Kit::at(float east, float north) const { return layout->hero_start + Vec3{east, 0, north}; }
+
+GameObject* place(const std::string& name, GameObject* parent, Vec3 at, bool active) {
+    GameObject* go = GameObject::create(name);
+    if (parent) go->transform().set_parent(&parent->transform(), false);
+    go->transform().set_position(at);
+    go->set_active(active);
+    return go;
+}
+
+GameObject* volume(const std::string& name, GameObject* parent, Vec3 at, Vec3 size, bool active) {
+    GameObject* go = place(name, parent, at + Vec3{0, size.y * 0.5f, 0}, active);
+    auto* box = go->add_component<engine::BoxCollider>();
+    box->set_size(size);
+    box->set_trigger(true);
+    return go;
+}
+
+Generic_Dialogues* dialogue_point(const Kit& kit, const DialogueScript& script, GameObject* group,
+                                  Vec3 at, GameObject* next) {
+    GameObject* go = place(script.speaker, group, at + Vec3{0, 1, 0});
     auto* sphere = go->add_component<engine::SphereCollider>();
     sphere->set_radius(kPointRadius);
     sphere->set_trigger(true);
@@ -131,13 +155,28 @@ Generic_Dialogues* dialogue_point(const DialogueScript& script, GameObject* grou
     mr->material.unlit = true;
     auto* d = go->add_component<Generic_Dialogues>();
     d->dialogue_destination.push_back({.dialogues = script.lines, .Next_Destination = next});
-    d->missions_system = system;
-    d->btn = next_btn;
-    d->dialogues_bg_img = background;
+    d->missions_system = kit.system;
+    d->btn = kit.next_btn;
+    d->dialogues_bg_img = kit.dialogue_bg;
     return d;
 }
 
-}  // namespace
+GameObject* mission_man(const Kit& kit, CharacterKind kind, int look, const std::string& name,
+                        GameObject* parent, Vec3 at, float yaw_degrees, bool broadcast) {
+    const auto& looks = character_looks(kind);
+    GameObject* t = build_character_template(
+        kind, looks[static_cast<std::size_t>(look) % looks.size()], name + "_template", kit.money);
+    GameObject* man = engine::instantiate(*t, at + Vec3{0, 0.02f, 0},
+                                          engine::Quat::euler(0, yaw_degrees, 0),
+                                          &parent->transform());
+    man->set_name(name);
+    man->get_component<EnemySubscribe>()->mission_enemy = true;
+    man->add_component<Give_Target_to_enemy_mission_based_generic>();
+    if (broadcast) man->add_component<Delegate_Creator_mission_based>();
+    return man;
+}
+
+}  // namespace story
 
 MissionObjects build_missions(const content::city::CityLayout& L, GameObject* canvas) {
     MissionObjects out;
@@ -201,27 +240,29 @@ MissionObjects build_missions(const content::city::CityLayout& L, GameObject* ca
         out.content.push_back(g);
     }
 
+    GameObject* money = build_money_template();
+    const story::Kit kit{.layout = &L, .system = sys, .next_btn = next, .dialogue_bg = bg,
+                         .guide = guide, .money = money, .hud = ui};
+
     // 1: Dario meets the hero; the last press passes the mission.
-    GameObject* complete = GameObject::create(Generic_Dialogues::kCompleteName);
-    complete->transform().set_parent(&out.content[0]->transform(), false);
-    complete->set_active(false);
-    Generic_Dialogues* meeting = dialogue_point(fixer_meeting(), out.content[0], along_story(L, story[0].ahead), complete, sys,
-                   next, bg);
+    GameObject* complete =
+        story::place(Generic_Dialogues::kCompleteName, out.content[0], {}, false);
+    Generic_Dialogues* meeting = story::dialogue_point(
+        kit, fixer_meeting(), out.content[0], along_story(L, story[0].ahead), complete);
 
     // 2: Dario's tip sends the hero to three men; beating all three passes it.
     GameObject* men = GameObject::create("Three_men");
     men->transform().set_parent(&out.content[1]->transform(), false);
     men->transform().set_position(along_story(L, kMenAhead));
     men->set_active(false);
-    Generic_Dialogues* tip =
-        dialogue_point(fixer_tip(), out.content[1], along_story(L, story[1].ahead), men, sys, next, bg);
+    Generic_Dialogues* tip = story::dialogue_point(kit, fixer_tip(), out.content[1],
+                                                   along_story(L, story[1].ahead), men);
     GameObject* judge_go = GameObject::create("Kill_three_judge");
     judge_go->transform().set_parent(&men->transform(), false);
     auto* judge = judge_go->add_component<multiple_enemy_death_judge_mission_based>();
     judge->mission = sys;
     judge->win_text = pass_text;
     judge->kill_people_text_off = kill_goal;
-    GameObject* money = build_money_template();
     const auto& looks = character_looks(CharacterKind::Thug);
     for (int i = 0; i < 3; ++i) {
         GameObject* t = build_character_template(
@@ -251,11 +292,18 @@ MissionObjects build_missions(const content::city::CityLayout& L, GameObject* ca
         if (i + 1 < story.size()) m.Next_misssion_gameobject = out.content[i + 1];
         sys->missions.push_back(m);
     }
-    const Generic_Dialogues* first_points[] = {meeting, tip};
+    // 3 to 7, each in its own group.
+    using Builder = story::MissionStart (*)(const story::Kit&, GameObject*);
+    const Builder later[] = {story::build_steal_five_cars, story::build_deliver_the_car,
+                             story::build_pick_up_the_gun, story::build_the_soldier,
+                             story::build_gangster_bro};
+    std::vector<GameObject*> first_points{meeting->game_object(), tip->game_object()};
+    for (std::size_t i = 0; i < std::size(later); ++i)
+        first_points.push_back(later[i](kit, out.content[i + 2]).first_point);
     for (std::size_t i = 0; i < out.content.size(); ++i) {
         auto* f = out.content[i]->add_component<Mission_first_destination>();
         f->missions_system = sys;
-        f->point = first_points[i]->game_object();
+        f->point = first_points[i];
     }
     // As the scene is saved: the first group on; the records then switch passed ones.
     out.content[0]->set_active(true);

@@ -21,12 +21,28 @@ struct DialogueScript {
 // The lines of the story (dialogue_lines.cpp).
 const DialogueScript& fixer_meeting();
 const DialogueScript& fixer_tip();
+const DialogueScript& fixer_cars();
+const DialogueScript& fixer_buyer();
+const DialogueScript& buyer_marco();
+const DialogueScript& fixer_after_lookouts();
+const DialogueScript& fixer_soldier();
+
+// The guide pop-ups' texts and the pass message of the story (dialogue_lines.cpp).
+struct StoryTexts {
+    std::string delivery_by_car;   // arriving at the buyer's corner in the car
+    std::string lookouts;          // the lookouts spring out
+    std::string after_lookouts;    // both down: back to Dario
+    std::string army_post;         // at the soldier's post
+    std::string hideout;           // at Bro's hideout
+};
+const StoryTexts& story_texts();
 
 // One mission of the story as a designer edits it.
 struct MissionData {
     std::string name;  // the record file's name
     int reward = 0;
-    float ahead = 0;  // metres from the hero's start, along the story's street, of its first point
+    float ahead = 0;  // the first two: metres from the hero's start, along the story's street,
+                      // of the first point (the later ones place their own, missions_kit.h)
 };
 const std::vector<MissionData>& story_missions();
 

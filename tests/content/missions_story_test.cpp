@@ -78,7 +78,7 @@ TEST(MissionsStory, TheFirstTwoMissionsPlayFromStartToPassAndStayPassed) {
         EXPECT_EQ(sys->missions_passed(), 1);
         s.frames(60 * 2 + 30);  // the third, and two seconds
         EXPECT_EQ(sys->missions_passed(), 2);
-        EXPECT_EQ(sys->current_mission(), nullptr);
+        EXPECT_EQ(sys->current_mission()->mission_name, "Mission_steal_five_cars");
         EXPECT_NE(sys->mission_pass_things_text->text.find("'GANGSTER BRO'"), std::string::npos);
         // The reward, and whatever of the three men's money (50 each) fell within the hero's
         // reach and was picked up on the spot.
@@ -87,16 +87,16 @@ TEST(MissionsStory, TheFirstTwoMissionsPlayFromStartToPassAndStayPassed) {
 
         const nlohmann::json state = engine::runtime::state_snapshot();
         EXPECT_EQ(state["missions_passed"], 2);
-        EXPECT_TRUE(state["mission"].is_null());
+        EXPECT_EQ(state["mission"]["name"], "Mission_steal_five_cars");
     }
     FirstScene next(folder);
     ASSERT_TRUE(next.loaded);
     Mission_Generic_System* sys = mission_system();
     ASSERT_NE(sys, nullptr);
     EXPECT_EQ(sys->missions_passed(), 2);
-    next.frames(2);
-    EXPECT_FALSE(sys->destiny_point_selected);
-    EXPECT_FALSE(sys->myRectTransform->game_object()->active_self());
+    next.frames(2);  // the third mission's Dario is the destination from the start
+    EXPECT_EQ(sys->destiny_point_selected.get(), engine::GameObject::find("Fixer_Dario_cars"));
+    EXPECT_TRUE(sys->myRectTransform->game_object()->active_self());
     EXPECT_EQ(engine::GameObject::find("Fixer_Dario"), nullptr);  // both groups are off
     EXPECT_EQ(engine::GameObject::find("Fixer_Dario_tip"), nullptr);
 }
