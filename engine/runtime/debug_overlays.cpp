@@ -1,6 +1,8 @@
 #include "engine/runtime/debug_overlays.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "engine/animation/animation_system.h"
 #include "engine/animation/animator.h"
@@ -73,6 +75,53 @@ void add_physics_lines(const Scene& scene) {
     if (!triggers.empty()) render::add_debug_lines(std::move(triggers), {1.0f, 0.9f, 0.2f, 1});
 }
 
+void add_trigger_lines(const Scene& scene) {
+    std::vector<Vec3> lines;
+    auto segment = [&](Vec3 a, Vec3 b) {
+        lines.push_back(a);
+        lines.push_back(b);
+    };
+    scene.for_each_object([&](const GameObject& go) {
+        if (go.is_template() || !go.active_in_hierarchy()) return;
+        const Transform& t = go.transform();
+        for (Collider* c : go.get_components<Collider>()) {
+            if (!c->enabled() || !c->is_trigger()) continue;
+            if (auto* box = dynamic_cast<BoxCollider*>(c)) {
+                // The twelve edges of the box as it is turned and scaled with its object.
+                const Vec3 h = box->size() * 0.5f, o = box->center();
+                auto corner = [&](int i) {
+                    return t.transform_point(o + Vec3{i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y,
+                                                      i & 4 ? h.z : -h.z});
+                };
+                for (int i = 0; i < 8; ++i)
+                    for (int bit : {1, 2, 4})
+                        if (!(i & bit)) segment(corner(i), corner(i | bit));
+            } else if (auto* sphere = dynamic_cast<SphereCollider*>(c)) {
+                // Three great circles, one about each axis.
+                const Vec3 sc = t.lossy_scale();
+                const float r = sphere->radius() *
+                                std::max({std::abs(sc.x), std::abs(sc.y), std::abs(sc.z)});
+                const Vec3 centre = t.transform_point(sphere->center());
+                constexpr int kSteps = 24;
+                for (int axis = 0; axis < 3; ++axis)
+                    for (int k = 0; k < kSteps; ++k) {
+                        auto at = [&](int step) {
+                            const float a = 6.2831853f * static_cast<float>(step) / kSteps;
+                            const float u = std::cos(a) * r, v = std::sin(a) * r;
+                            return centre + (axis == 0   ? Vec3{0, u, v}
+                                             : axis == 1 ? Vec3{u, 0, v}
+                                                         : Vec3{u, v, 0});
+                        };
+                        segment(at(k), at(k + 1));
+                    }
+            } else {
+                box_edges(c->bounds(), lines);
+            }
+        }
+    });
+    if (!lines.empty()) render::add_debug_lines(std::move(lines), {1.0f, 0.45f, 0.85f, 1});
+}
+
 namespace {
 
 // Adds the lines of the overlays ticked in the inspector after the late update, so that the
@@ -83,6 +132,7 @@ public:
     void after_late_update() override {
         if (render::debug_overlay_enabled("navigation mesh")) add_navigation_lines();
         if (render::debug_overlay_enabled("physics shapes")) add_physics_lines(engine_.active_scene());
+        if (render::debug_overlay_enabled("trigger volumes")) add_trigger_lines(engine_.active_scene());
     }
     int order() const override { return 1000; }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The developer inspector's overlays ("navigation mesh", "physics shapes"), its animator
-// read-out and its console (calls and sets by registered name), joined up here because the
-// inspector (engine/ui) knows neither navigation, physics, animation nor scripts.
+// The developer inspector's overlays ("navigation mesh", "physics shapes", "trigger volumes"),
+// its animator read-out and its console (calls and sets by registered name), joined up here
+// because the inspector (engine/ui) knows neither navigation, physics, animation nor scripts.
 #include "engine/core/engine.h"
 
 namespace engine::runtime {
@@ -14,5 +14,8 @@ void install_debug_overlays(Engine& engine);
 // obstacle outlines; every enabled collider's world box (triggers in their own colour).
 void add_navigation_lines();
 void add_physics_lines(const Scene& scene);
+// Every enabled trigger (dialogue points, mission volumes, sensors) in its own shape: a box
+// turned with its object, a sphere as three great circles.
+void add_trigger_lines(const Scene& scene);
 
 }  // namespace engine::runtime

@@ -165,7 +165,7 @@ void draw_if_open() {
     // Overlays offered by other modules.
     {
         std::map<std::string, bool> copy;
-        for (const char* n : {"physics shapes", "navigation mesh"}) copy[n] = render::debug_overlay_enabled(n);
+        for (const char* n : {"physics shapes", "trigger volumes", "navigation mesh"}) copy[n] = render::debug_overlay_enabled(n);
         for (auto& [name, on] : copy) {
             bool v = on;
             if (ImGui::Checkbox(name.c_str(), &v)) render::set_debug_overlay(name, v);

@@ -24,6 +24,7 @@ struct Overlays : ::testing::Test {
         render::detail::debug_lines() = {};
         render::set_debug_overlay("navigation mesh", false);
         render::set_debug_overlay("physics shapes", false);
+        render::set_debug_overlay("trigger volumes", false);
     }
     static std::size_t points() { return render::detail::debug_lines().points.size(); }
     Engine eng;
@@ -70,6 +71,41 @@ TEST_F(Overlays, PhysicsShapesAreEnabledCollidersOfActiveObjects) {
         else EXPECT_FALSE(on_box) << i;
     }
     EXPECT_NE(dl.colors.front(), dl.colors.back()) << "triggers are told apart by colour";
+}
+
+TEST_F(Overlays, TriggerVolumesAreDrawnInTheirOwnTurnedShapes) {
+    GameObject::create("wall")->add_component<BoxCollider>();  // solid: not a volume
+    GameObject* turned = GameObject::create("turned_zone");
+    turned->transform().set_position({10, 0, 0});
+    turned->transform().set_euler_angles({0, 45, 0});
+    auto* zone = turned->add_component<BoxCollider>();
+    zone->set_size({4, 2, 2});
+    zone->set_trigger(true);
+    GameObject* point = GameObject::create("point");
+    point->transform().set_position({-10, 1, 0});
+    point->transform().set_local_scale({2, 2, 2});
+    auto* sphere = point->add_component<SphereCollider>();
+    sphere->set_radius(1.5f);
+    sphere->set_trigger(true);
+
+    runtime::add_trigger_lines(eng.active_scene());
+    const auto& dl = render::detail::debug_lines();
+    ASSERT_EQ(dl.points.size(), 24u + 3u * 24u * 2u) << "twelve box edges, three circles";
+    // The box's corners are its own, turned: each lies at the half-diagonal from its centre,
+    // and the far corner along its length is off the world axes.
+    for (std::size_t i = 0; i < 24; ++i) {
+        const Vec3 d = dl.points[i] - Vec3{10, 0, 0};
+        EXPECT_NEAR(d.magnitude(), std::sqrt(4.0f + 1 + 1), 1e-4f) << i;
+        EXPECT_GT(std::abs(std::abs(d.x) - std::abs(d.z)), 0.5f) << i;
+    }
+    for (std::size_t i = 24; i < dl.points.size(); ++i)
+        EXPECT_NEAR((dl.points[i] - Vec3{-10, 1, 0}).magnitude(), 3.0f, 1e-4f) << i;
+
+    render::detail::debug_lines() = {};
+    runtime::install_debug_overlays(eng);
+    render::set_debug_overlay("trigger volumes", true);
+    eng.run_frames(1);
+    EXPECT_EQ(points(), 24u + 144u);
 }
 
 TEST_F(Overlays, TickedOverlaysDrawEachFrameAndTheAnimatorIsDescribed) {
