@@ -70,12 +70,6 @@ OverlayRect banner_rect(const services::BannerState& b, int w, int h) {
     return {(w - bw) * 0.5f, y, bw, bh};
 }
 
-OverlayRect review_panel(int w, int h) {
-    float s = ui_scale(w, h);
-    float pw = 520 * s, ph = 260 * s;
-    return {(w - pw) * 0.5f, (h - ph) * 0.5f, pw, ph};
-}
-
 ImU32 colour(Color c, float alpha = 1) {
     auto b = [](float v) { return static_cast<int>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
     return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a * alpha));
@@ -158,9 +152,8 @@ void draw_services(ImDrawList& dl, int w, int h) {
     }
     if (auto d = services::review().current_dialog()) {
         OverlayRect p = review_panel(w, h);
-        fill(dl, {0, 0, static_cast<float>(w), fh}, IM_COL32(0, 0, 0, 140), fh);
         fill(dl, p, IM_COL32(250, 250, 252, 255), fh, 12 * s);
-        text(dl, p.x + p.w * 0.5f, p.y + p.h - 50 * s, 30 * s, IM_COL32(30, 30, 40, 255),
+        text(dl, p.x + p.w * 0.5f, p.y + p.h - 24 * s, 24 * s, IM_COL32(30, 30, 40, 255),
              "Enjoying Nimbus City?", fh, true);
         for (int i = 1; i <= 5; ++i) {
             OverlayRect r = review_star(i, w, h);
@@ -205,19 +198,26 @@ OverlayRect ad_close_button(int w, int h) {
     return {w - size - 24 * s, h - size - 24 * s, size, size};
 }
 
+OverlayRect review_panel(int w, int h) {
+    // A card along the bottom edge: what the game showed when it asked (its mission-passed
+    // panel sits in the middle) stays in sight while the player rates.
+    float s = ui_scale(w, h);
+    float pw = 560 * s, ph = 150 * s;
+    return {(w - pw) * 0.5f, 8 * s, pw, ph};
+}
+
 OverlayRect review_star(int i, int w, int h) {
     OverlayRect p = review_panel(w, h);
     float s = ui_scale(w, h);
-    float size = 64 * s, gap = 16 * s;
+    float size = 54 * s, gap = 14 * s;
     float row = 5 * size + 4 * gap;
-    return {p.x + (p.w - row) * 0.5f + (i - 1) * (size + gap), p.y + p.h * 0.42f - size * 0.5f, size,
-            size};
+    return {p.x + (p.w - row) * 0.5f + (i - 1) * (size + gap), p.y + 52 * s, size, size};
 }
 
 OverlayRect review_not_now(int w, int h) {
     OverlayRect p = review_panel(w, h);
     float s = ui_scale(w, h);
-    return {p.x + p.w * 0.5f - 90 * s, p.y + 16 * s, 180 * s, 44 * s};
+    return {p.x + p.w * 0.5f - 90 * s, p.y + 6 * s, 180 * s, 40 * s};
 }
 
 bool service_overlay_press(int, float x, float y, bool down) {

@@ -19,6 +19,8 @@ struct OverlayRect {
     }
 };
 OverlayRect ad_close_button(int width_px, int height_px);
+// The review dialog: a card along the bottom edge, so the middle of the screen stays in sight.
+OverlayRect review_panel(int width_px, int height_px);
 OverlayRect review_star(int index_1_to_5, int width_px, int height_px);
 OverlayRect review_not_now(int width_px, int height_px);
 

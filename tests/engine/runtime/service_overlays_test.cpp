@@ -127,6 +127,23 @@ TEST_F(ServiceOverlayTest, NativeAdIsLaidOutAtItsAnchorAsNativeAdsLook) {
     }
 }
 
+// The review dialog is a card along the bottom edge: whatever the game shows in the middle of
+// the screen when it asks (its mission-passed panel) stays in sight, on any window.
+TEST_F(ServiceOverlayTest, ReviewDialogLeavesTheMiddleOfTheScreenInSight) {
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{2400, 1080}, std::pair{1024, 768}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        const OverlayRect p = review_panel(w, h);
+        EXPECT_TRUE(inside(p, {0, 0, static_cast<float>(w), static_cast<float>(h)}));
+        EXPECT_LE(p.y + p.h, h * 0.25f);
+        for (int i = 1; i <= 5; ++i) {
+            EXPECT_TRUE(inside(review_star(i, w, h), p)) << i;
+            EXPECT_TRUE(apart(review_star(i, w, h), review_not_now(w, h))) << i;
+            if (i > 1) EXPECT_TRUE(apart(review_star(i - 1, w, h), review_star(i, w, h))) << i;
+        }
+        EXPECT_TRUE(inside(review_not_now(w, h), p));
+    }
+}
+
 // What is drawn: a shown native view without an ad draws nothing (no empty slab) and fetches
 // one; once it has loaded it draws inside its panel.
 TEST_F(ServiceOverlayTest, OnlyALoadedNativeViewIsDrawn) {
