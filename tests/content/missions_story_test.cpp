@@ -2,6 +2,8 @@
 // through a scripted timeline: walking into Dario, pressing "Next" through his lines, the pass
 // panel's continue, his tip, and three men beaten (the fight's outcome is scripted as blows,
 // the judge that counts them is the game's). The next start shows both passed.
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/runtime/runtime.h"
@@ -10,6 +12,8 @@
 #include "first_scene_fixture.h"
 #include "game/foundation/enum_save_var.h"
 #include "game/foundation/save_playerpref.h"
+#include "engine/physics/collider.h"
+#include "game/missions/generic_dialogues.h"
 #include "game/missions/mission_generic_system.h"
 
 namespace content::testing {
@@ -99,6 +103,46 @@ TEST(MissionsStory, TheFirstTwoMissionsPlayFromStartToPassAndStayPassed) {
     EXPECT_TRUE(sys->myRectTransform->game_object()->active_self());
     EXPECT_EQ(engine::GameObject::find("Fixer_Dario"), nullptr);  // both groups are off
     EXPECT_EQ(engine::GameObject::find("Fixer_Dario_tip"), nullptr);
+}
+
+// The story's data as the scene holds it: every dialogue point has lines, none empty, ends on
+// a destination, and stands clear of every other point (two spheres never overlap, so one
+// walk never starts two dialogues); every mission has a name of its own and a reward.
+TEST(MissionsStory, EveryDialoguePointHasItsLinesAndStandsClearOfTheOthers) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    std::vector<const Generic_Dialogues*> points;
+    s.eng.active_scene().for_each_object([&](const engine::GameObject& go) {
+        if (go.is_template()) return;
+        if (const auto* d = go.get_component<Generic_Dialogues>()) points.push_back(d);
+    });
+    EXPECT_GE(points.size(), 7u);
+    for (const Generic_Dialogues* d : points) {
+        SCOPED_TRACE(d->game_object()->name());
+        ASSERT_FALSE(d->dialogue_destination.empty());
+        EXPECT_TRUE(d->dialogue_destination.back().Next_Destination);
+        for (const auto& entry : d->dialogue_destination) {
+            EXPECT_FALSE(entry.dialogues.empty());
+            for (const std::string& line : entry.dialogues) EXPECT_FALSE(line.empty());
+        }
+        const auto* mine = d->game_object()->get_component<engine::SphereCollider>();
+        ASSERT_NE(mine, nullptr);
+        for (const Generic_Dialogues* other : points) {
+            if (other == d) continue;
+            const auto* theirs = other->game_object()->get_component<engine::SphereCollider>();
+            const float apart = (d->transform().position() - other->transform().position()).magnitude();
+            EXPECT_GT(apart, mine->radius() + theirs->radius()) << other->game_object()->name();
+        }
+    }
+    const Mission_Generic_System* sys = mission_system();
+    ASSERT_NE(sys, nullptr);
+    std::set<std::string> names;
+    for (const Missions& m : sys->missions) {
+        EXPECT_TRUE(names.insert(m.mission_name).second) << m.mission_name;
+        EXPECT_GT(m.mission_clear_reward, 0) << m.mission_name;
+        EXPECT_TRUE(m.current_misssion_gameobject) << m.mission_name;
+    }
+    EXPECT_EQ(sys->missions.size(), 7u);
 }
 
 }  // namespace
