@@ -107,10 +107,16 @@ inline std::vector<std::string> template_copy_faults(const engine::GameObject& o
                     faults.push_back(where + "." + names[i] + ": points at " + name_of(now[i]) +
                                      ", expected " + name_of(expected));
             }
-            // A handle the registration does not list keeps naming the original's tree.
+            // A handle the registration does not list keeps naming the original's tree. The
+            // bytes of the engine's base classes are skipped: they hold its own bookkeeping
+            // (the owner pointer, the enabled flag), whose halves can read like an id once a
+            // scene has enough objects.
             const std::size_t bytes = b->type().size;
             const auto* raw = static_cast<const unsigned char*>(dynamic_cast<const void*>(b));
-            for (std::size_t off = 0; off + sizeof(engine::ObjectId) <= bytes;
+            const std::size_t own = dynamic_cast<const engine::Behaviour*>(b)
+                                        ? sizeof(engine::Behaviour)
+                                        : sizeof(engine::Component);
+            for (std::size_t off = own; off + sizeof(engine::ObjectId) <= bytes;
                  off += alignof(engine::ObjectId)) {
                 engine::ObjectId id;
                 std::memcpy(&id, raw + off, sizeof id);
