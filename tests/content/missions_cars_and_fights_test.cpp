@@ -5,6 +5,8 @@
 // scripted here); the fights' outcomes are scripted as blows, and the judges that count them
 // are the game's. The street's own people are left out, so that only the story's men fight.
 // The next start shows all seven passed.
+#include <cmath>
+
 #include <nlohmann/json.hpp>
 
 #include "content/characters.h"
@@ -18,6 +20,8 @@
 #include "game/foundation/save_playerpref.h"
 #include "game/missions/mission_generic_system.h"
 #include "game/missions/mission_guide_panel.h"
+#include "game/camera/free_look_cam.h"
+#include "game/player/player_tps_controller.h"
 #include "game/traffic/main_car_ai_script.h"
 
 namespace content::testing {
@@ -229,6 +233,62 @@ TEST_F(LaterMissions, MissionsThreeToSevenPlayFromTheirStartToTheLastPassAndStay
     for (const char* gone : {"Fixer_Dario_cars", "Bro_car_1", "Delivery_car", "Gun_stash",
                              "Fixer_Dario_soldier", "Bro_hideout"})
         EXPECT_EQ(find(gone), nullptr) << gone;
+}
+
+// The hero himself takes one of Bro's cars and drives it into the yard: the zone counts it,
+// whoever drives, and its sensor goes off. He is set down a few steps behind the car's door
+// side (the walk from Dario there is the scenario above); the rest is the input layer.
+TEST_F(LaterMissions, TheHeroDrivesOneOfBrosCarsIntoTheYard) {
+    const std::string folder = fresh_folder("yard");
+    engine::storage::set_data_folder(folder);
+    ASSERT_TRUE(records::save_mission_record("Mission_meet_the_fixer", true));
+    ASSERT_TRUE(records::save_mission_record("Mission_three_men", true));
+    FirstScene s(folder);
+    ASSERT_TRUE(s.loaded);
+    Player_Tps_Controller* c = s.controller();
+    engine::GameObject* hero = s.hero();
+    ASSERT_TRUE(c && hero);
+    Timeline t;  // to Dario and through his lines: the cars and the yard come on
+    t.walk(0.5, 3.3, -1, 0);
+    t.click(5, "Dialogue_next"), t.click(6.5, "Dialogue_next"), t.click(8, "Dialogue_next");
+    engine::runtime::Script script;
+    std::string error;
+    ASSERT_TRUE(engine::runtime::parse_script({{"timeline", t.entries}}, script, error)) << error;
+    engine::runtime::play_script(s.eng, script);
+    s.frames(9 * 60);
+    ASSERT_NE(find("Car_drop_zone"), nullptr);
+    engine::Text* steal = find("Steal_car_text")->get_component<engine::Text>();
+
+    auto* car = find("Bro_car_4")->get_component<main_car_ai_script>();
+    engine::Transform& ct = car->transform();
+    const engine::Vec3 fwd = engine::Vec3{ct.forward().x, 0, ct.forward().z}.normalized();
+    const engine::Vec3 door_side{-fwd.z, 0, fwd.x};
+    const engine::Vec3 start = ct.position() + door_side * 1.6f - fwd * 6.0f;
+    const float yaw = std::atan2(fwd.x, fwd.z) * 57.29578f;
+    hero->transform().set_position({start.x, hero->transform().position().y, start.z});
+    hero->transform().set_rotation(engine::Quat::euler(0, yaw, 0));
+    c->rb->set_velocity({});
+    c->free_look_cam_script->m_LookAngle = yaw;
+    s.frames(10);
+
+    s.in->play({at(0, 0, 0, 1)});  // up to the door, until the drive button offers the car
+    bool offered = false;
+    for (int i = 0; i < 6 * 60 && !offered; ++i, s.frames(1))
+        offered = c->car.car_drive_btn->active_self();
+    ASSERT_TRUE(offered) << "the seat trigger was never reached";
+    s.in->play({at(0), at(0.1, 0, 0, 0, {"car_drive_btn"}), at(0.2)});
+    bool seated = false;
+    for (int i = 0; i < 8 * 60 && !seated; ++i, s.frames(1))
+        seated = car->check_player && Player_Tps_Controller::switch_camera_towards_car;
+    ASSERT_TRUE(seated);
+    EXPECT_EQ(steal->text, "Steal 5 cars & leave those to destiny\nSteal Cars : 5 / 0");
+
+    s.in->play({at(0, bit("Race")), at(0.8), at(1.6, bit("Brake")), at(2.0)});
+    s.frames(4 * 60);
+    EXPECT_EQ(steal->text, "Steal Cars : 5 / 1");
+    EXPECT_FALSE(car->Sensor_collider->active_self());
+    EXPECT_TRUE(car->check_player) << "still the hero's";
+    EXPECT_EQ(mission_system()->missions_passed(), 2);
 }
 
 }  // namespace
