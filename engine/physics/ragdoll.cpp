@@ -30,10 +30,20 @@ void add_capsule(Transform& bone, Vec3 end_world, float radius) {
     c->set_center(local * 0.5f);
 }
 
+// The limb's mass sits at the middle of its collider, as a solid limb's does; it also lets the
+// body hold the collider's shape directly instead of through a compound.
 Rigidbody* add_body(Transform& bone, float mass) {
     auto* rb = bone.game_object()->get_component<Rigidbody>();
     if (!rb) rb = bone.game_object()->add_component<Rigidbody>();
     rb->set_mass(mass);
+    if (const Collider* c = bone.game_object()->get_component<Collider>()) {
+        switch (c->shape_kind()) {
+            case ColliderShape::Box: rb->set_center_of_mass(static_cast<const BoxCollider*>(c)->center()); break;
+            case ColliderShape::Sphere: rb->set_center_of_mass(static_cast<const SphereCollider*>(c)->center()); break;
+            case ColliderShape::Capsule: rb->set_center_of_mass(static_cast<const CapsuleCollider*>(c)->center()); break;
+            default: break;
+        }
+    }
     rb->set_kinematic(true);
     return rb;
 }

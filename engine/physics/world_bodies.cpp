@@ -120,12 +120,13 @@ void WorldImpl::rebuild_body(BodyState& b) {
             ++children;
             only = s;
         }
-    // One collider on the body's own object, centred where the body's centre of mass is: the
-    // body holds the collider's shape itself (its pose is the body's), which spares Bullet the
-    // compound's per-pair child walk. A second collider, a centre or a centre of mass brings
-    // the compound back at the rebuild these changes cause.
+    // One collider on the body's own object, centred where the body's centre of mass is (a
+    // ragdoll limb's is its collider's middle): the body holds the collider's shape itself
+    // (its pose is the body's), which spares Bullet the compound's per-pair child walk. A
+    // second collider, or a centre away from the centre of mass, brings the compound back at
+    // the rebuild these changes cause.
     const bool direct = children == 1 && only->transform == b.transform &&
-                        collider_centre(*only->owner).exactly(Vec3{}) && b.com_offset.exactly(Vec3{});
+                        collider_centre(*only->owner).exactly(rb.center_of_mass());
     if (direct) {
         only->local = btTransform::getIdentity();
         only->synced = Transform::current_stamp();
