@@ -3,6 +3,7 @@
 
 #include "content/first_scene.h"
 #include "content/menu_scene.h"
+#include "content/population_inspector.h"
 #include "engine/core/scene.h"
 #include "engine/input/input.h"
 #include "engine/runtime/runtime.h"
@@ -60,6 +61,7 @@ void register_scenes() {
              run_and_fly_timeline(), {{"Tutorial_ingame", "1"}}});  // a returning player: no tutorial
     install_state_reporter();
     install_character_inspector();
+    install_population_inspector();
 }
 
 engine::runtime::GameInfo game_info() {

@@ -124,6 +124,26 @@ void add_trigger_lines(const Scene& scene) {
 
 namespace {
 
+std::vector<std::pair<std::string, std::function<void(const Scene&)>>>& offered() {
+    static std::vector<std::pair<std::string, std::function<void(const Scene&)>>> list;
+    return list;
+}
+
+}  // namespace
+
+void offer_overlay(const std::string& name, std::function<void(const Scene&)> add) {
+    auto& list = offered();
+    for (auto& [n, f] : list)
+        if (n == name) {
+            f = std::move(add);
+            return;
+        }
+    list.emplace_back(name, std::move(add));
+    render::set_debug_overlay(name, false);  // known to the inspector, unticked
+}
+
+namespace {
+
 // Adds the lines of the overlays ticked in the inspector after the late update, so that the
 // render of the same frame draws them.
 class DebugOverlaySystem : public System {
@@ -133,6 +153,8 @@ public:
         if (render::debug_overlay_enabled("navigation mesh")) add_navigation_lines();
         if (render::debug_overlay_enabled("physics shapes")) add_physics_lines(engine_.active_scene());
         if (render::debug_overlay_enabled("trigger volumes")) add_trigger_lines(engine_.active_scene());
+        for (const auto& [name, add] : offered())
+            if (add && render::debug_overlay_enabled(name)) add(engine_.active_scene());
     }
     int order() const override { return 1000; }
 

@@ -162,10 +162,11 @@ void draw_if_open() {
                 rs.ui_draw_calls, rs.triangles, rs.renderers_visible, rs.renderers_culled);
     float ts = time::time_scale();
     if (ImGui::SliderFloat("time scale", &ts, 0.0f, 2.0f)) time::set_time_scale(ts);
-    // Overlays offered by other modules.
+    // Overlays offered by other modules: the two of the engine and every name a module has
+    // asked about or offered.
     {
-        std::map<std::string, bool> copy;
-        for (const char* n : {"physics shapes", "trigger volumes", "navigation mesh"}) copy[n] = render::debug_overlay_enabled(n);
+        for (const char* n : {"physics shapes", "trigger volumes", "navigation mesh"}) render::debug_overlay_enabled(n);
+        const std::map<std::string, bool> copy = render::overlays();
         for (auto& [name, on] : copy) {
             bool v = on;
             if (ImGui::Checkbox(name.c_str(), &v)) render::set_debug_overlay(name, v);

@@ -117,6 +117,25 @@ TEST_F(Overlays, TickedOverlaysDrawEachFrameAndTheAnimatorIsDescribed) {
     render::detail::debug_lines() = {};
     eng.run_frames(1);
     EXPECT_EQ(points(), 24u);
+    render::set_debug_overlay("physics shapes", false);
+
+    // An overlay offered from above the engine: called with the scene only while ticked.
+    int calls = 0;
+    runtime::offer_overlay("probe", [&](const Scene& scene) {
+        EXPECT_EQ(&scene, &eng.active_scene());
+        ++calls;
+        render::add_debug_lines({{0, 0, 0}, {1, 0, 0}}, Color::white());
+    });
+    render::detail::debug_lines() = {};
+    eng.run_frames(2);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(points(), 0u);
+    render::set_debug_overlay("probe", true);
+    eng.run_frames(2);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(points(), 4u) << "two frames' lines (nothing renders them away here)";
+    render::set_debug_overlay("probe", false);
+    runtime::offer_overlay("probe", nullptr);
 
     auto* a = GameObject::create("hero")->add_component<Animator>();
     const std::vector<std::string> lines = ui::inspector::describe(*a);
