@@ -1,6 +1,7 @@
-// The game's city scene at the hero's start view (street level), 1280 x 720 through the GL path
-// (run under a display, e.g. Xvfb), at each quality level: frames per second, the 95th
-// percentile frame time, draw calls (all, UI and shadow map) and triangles per frame.
+// The game's city scene at the hero's start view (street level) with the pools full, 1280 x 720
+// through the GL path (run under a display, e.g. Xvfb), at each quality level: frames per
+// second, the 95th percentile frame time, process CPU per frame, draw calls (all, UI and
+// shadow map), triangles, and the cars and pedestrians active in the city.
 // Before timing, prints once what the draw calls of a frame are: static cells, instanced mesh
 // draws by the part of the scene their renderers belong to, effects, lines and UI.
 #include <benchmark/benchmark.h>
@@ -24,9 +25,11 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/math/random.h"
+#include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/render/window.h"
 #include "bench_window.h"
+#include "engine/runtime/runtime.h"
 #include "engine/runtime/service_overlays.h"
 #include "engine/storage/data_folder.h"
 
@@ -73,72 +76,117 @@ void print_breakdown(const std::vector<render::detail::DrawRecord>& log) {
         std::fprintf(stderr, "  meshes %-28s %4d draws, %4d renderers\n", name.c_str(), g.first, g.second);
 }
 
-void BM_CityStartView(benchmark::State& state) {
-    const bool gles = state.range(0) != 0;
-    const int quality = static_cast<int>(state.range(1));
+// The city of one GL flavour, loaded once and shared by its four quality levels, so they draw
+// the same population from the same spot. The pools fill over the first 22 s with the best
+// level's preset (10 cars, 10 pedestrians): played with nothing drawn but the sky and the UI,
+// then the camera settles behind the hero within a second.
+struct City {
+    bool gles = false;
+    std::unique_ptr<Window> window;
+    render::Environment saved;
+    std::unique_ptr<Engine> eng;
+    nlohmann::json active;  // the pools' active members when the measuring starts
+    bool ok = false;
 
-    std::unique_ptr<Window> window = benchwindow::open(gles, state);
-    if (!window) return;
-    const render::Environment saved = render::environment();
-    {
+    City(bool flavour, benchmark::State& state) : gles(flavour), window(benchwindow::open(flavour, state)) {
+        if (!window) return;
+        saved = render::environment();
         log::set_echo(false);
         storage::set_data_folder(bench_support::data_folder("city"));
         random::seed(7);
-        Engine eng;
-        time::set_quality_level(quality);  // after the engine, which starts from the default
-        eng.system<Input>();
-        render::install(eng, window.get());
-        audio::install(eng, true);
+        eng = std::make_unique<Engine>();
+        time::set_quality_level(0);  // after the engine, which starts from the default
+        eng->system<Input>();
+        render::install(*eng, window.get());
+        audio::install(*eng, true);
         runtime::install_service_overlays();
         content::register_scenes();
         if (!scenes::load_now("first")) {
             state.SkipWithError("no scene \"first\"");
             return;
         }
-        // The camera settles behind the hero within the first second.
-        eng.run_frames(60);
+        Camera* cam = Camera::main();
+        const std::uint32_t mask = cam ? cam->culling_mask : 0;
+        if (cam) cam->culling_mask = 0;
+        eng->run_frames(22 * 60);
+        if (cam) cam->culling_mask = mask;
+        eng->run_frames(60);
+        active = runtime::state_snapshot()["active"];
         std::vector<render::detail::DrawRecord> log;
         render::detail::set_draw_log(&log);
-        eng.frame(1.0f / 60.0f);
+        eng->frame(1.0f / 60.0f);
         render::detail::set_draw_log(nullptr);
-        static bool printed[2] = {false, false};
-        if (!printed[gles]) print_breakdown(log);
-        printed[gles] = true;
-        std::vector<double> frame_ms;
-        frame_ms.reserve(4096);
-        // Process CPU time (the software rasteriser's threads included) is steadier than wall
-        // time on a busy machine.
-        auto cpu_now = [] {
-            timespec ts{};
-            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-            return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
-        };
-        const double cpu0 = cpu_now();
-        for (auto _ : state) {
-            const auto t0 = std::chrono::steady_clock::now();
-            eng.frame(1.0f / 60.0f);
-            frame_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        }
-        const double cpu_ms = (cpu_now() - cpu0) / std::max<double>(1.0, static_cast<double>(frame_ms.size()));
-        std::sort(frame_ms.begin(), frame_ms.end());
-        const render::RenderStats& s = render::last_stats();
-        state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-        state.counters["p95_ms"] = frame_ms.empty() ? 0.0 : frame_ms[frame_ms.size() * 95 / 100];
-        state.counters["shadow_draws"] = s.shadow_draw_calls;
-        state.counters["cpu_ms"] = cpu_ms;
-        state.counters["draw_calls"] = s.draw_calls;
-        state.counters["ui_draw_calls"] = s.ui_draw_calls;
-        state.counters["triangles"] = s.triangles;
-        state.counters["visible"] = s.renderers_visible;
-        state.counters["cells_drawn"] = s.static_batches_drawn;
-        storage::set_data_folder("");
+        std::fprintf(stderr, "%s, %d cars and %d pedestrians active\n", gles ? "ES 3.0" : "GL 3.3",
+                     active.value("cars", 0), active.value("pedestrians", 0));
+        print_breakdown(log);
+        ok = true;
     }
-    render::clear_static_batches();
-    render::environment() = saved;
+    ~City() {
+        eng.reset();
+        storage::set_data_folder("");
+        render::clear_static_batches();
+        render::environment() = saved;
+    }
+};
+std::unique_ptr<City> g_city;
+
+void BM_CityStartView(benchmark::State& state) {
+    const bool gles = state.range(0) != 0;
+    const int quality = static_cast<int>(state.range(1));
+    if (!g_city || g_city->gles != gles) {
+        g_city.reset();
+        g_city = std::make_unique<City>(gles, state);
+    }
+    if (!g_city->ok) {
+        if (!state.error_occurred()) state.SkipWithError("the city did not load");
+        return;
+    }
+    Engine& eng = *g_city->eng;
+    time::set_quality_level(quality);
+    eng.run_frames(3);  // the level's shadow map and texture filters are in place
+    std::vector<double> frame_ms;
+    frame_ms.reserve(4096);
+    // Process CPU time (the software rasteriser's threads included) is steadier than wall
+    // time on a busy machine.
+    auto cpu_now = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+    };
+    const double cpu0 = cpu_now();
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        eng.frame(1.0f / 60.0f);
+        frame_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    }
+    const double cpu_ms = (cpu_now() - cpu0) / std::max<double>(1.0, static_cast<double>(frame_ms.size()));
+    std::sort(frame_ms.begin(), frame_ms.end());
+    const render::RenderStats& s = render::last_stats();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["p95_ms"] = frame_ms.empty() ? 0.0 : frame_ms[frame_ms.size() * 95 / 100];
+    state.counters["shadow_draws"] = s.shadow_draw_calls;
+    state.counters["cpu_ms"] = cpu_ms;
+    state.counters["draw_calls"] = s.draw_calls;
+    state.counters["ui_draw_calls"] = s.ui_draw_calls;
+    state.counters["triangles"] = s.triangles;
+    state.counters["visible"] = s.renderers_visible;
+    state.counters["cells_drawn"] = s.static_batches_drawn;
+    state.counters["cars"] = g_city->active.value("cars", 0);
+    state.counters["pedestrians"] = g_city->active.value("pedestrians", 0);
 }
-BENCHMARK(BM_CityStartView)->ArgNames({"gles", "quality"})->ArgsProduct({{0, 1}, {0, 1, 2, 3}})
+// Flavour by flavour, so each city is loaded and filled once.
+BENCHMARK(BM_CityStartView)->ArgNames({"gles", "quality"})
+    ->Args({0, 0})->Args({0, 1})->Args({0, 2})->Args({0, 3})
+    ->Args({1, 0})->Args({1, 1})->Args({1, 2})->Args({1, 3})
     ->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    g_city.reset();  // the engine and the window go before the process's statics
+    benchmark::Shutdown();
+    return 0;
+}

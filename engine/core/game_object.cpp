@@ -25,12 +25,22 @@ std::uint64_t Transform::hierarchy_stamp() const {
 
 Vec3 Transform::position() const {
     if (!parent_) return local_position_;
-    return parent_->transform_point(local_position_);
+    const std::uint64_t at = hierarchy_stamp();
+    if (at != position_at_) {
+        world_position_ = parent_->transform_point(local_position_);
+        position_at_ = at;
+    }
+    return world_position_;
 }
 
 Quat Transform::rotation() const {
     if (!parent_) return local_rotation_;
-    return parent_->rotation() * local_rotation_;
+    const std::uint64_t at = hierarchy_stamp();
+    if (at != rotation_at_) {
+        world_rotation_ = parent_->rotation() * local_rotation_;
+        rotation_at_ = at;
+    }
+    return world_rotation_;
 }
 
 Vec3 Transform::lossy_scale() const {

@@ -112,6 +112,14 @@ private:
     Quat local_rotation_;
     Vec3 local_scale_{1, 1, 1};
     std::uint64_t stamp_ = 0;
+    // World position and rotation as last worked out, each valid while the chain's largest
+    // stamp is still the one it was worked out at (any write on the chain moves it): a deep
+    // child (a ragdoll limb, a hand-held gun) is read many times between writes.
+    static constexpr std::uint64_t kNotCached = ~std::uint64_t{0};
+    mutable Vec3 world_position_;
+    mutable Quat world_rotation_;
+    mutable std::uint64_t position_at_ = kNotCached;
+    mutable std::uint64_t rotation_at_ = kNotCached;
 };
 
 class GameObject : public Object {

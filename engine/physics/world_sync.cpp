@@ -18,6 +18,13 @@ std::uint64_t chain_stamp(const Transform* t, const Transform* stop) {
     return s;
 }
 
+// No scale anywhere from `t` up: its world placement is a plain rotation and offset.
+bool unscaled_chain(const Transform* t) {
+    for (; t; t = t->parent())
+        if (!t->local_scale().exactly(Vec3{1, 1, 1})) return false;
+    return true;
+}
+
 }  // namespace
 
 // ---- sync
@@ -301,10 +308,13 @@ void WorldImpl::write_back() {
         }
         if (const Transform* parent = t.parent()) {
             // What set_position_and_rotation does, with the parent's rotation found once
-            // (ragdoll limbs sit deep below their character).
+            // (ragdoll limbs sit deep below their character), and from the parent's world
+            // placement, kept by the transform, when no scale lies on the way up.
             const Quat parent_rotation = parent->rotation();
             Quat q = same_hemisphere(from_bt(w.getRotation()), parent_rotation * t.local_rotation());
-            t.set_local_position(parent->inverse_transform_point(from_bt(w.getOrigin()) - q * b->com_offset));
+            const Vec3 world = from_bt(w.getOrigin()) - q * b->com_offset;
+            t.set_local_position(unscaled_chain(parent) ? parent_rotation.inverse() * (world - parent->position())
+                                                        : parent->inverse_transform_point(world));
             t.set_local_rotation((parent_rotation.inverse() * q).normalized());
         } else {
             Quat q = same_hemisphere(from_bt(w.getRotation()), t.rotation());
