@@ -166,7 +166,10 @@ void GlRenderer::draw_sky(const Camera& cam) {
     const Transform& tr = cam.transform();
     const float tan_half = std::tan(cam.field_of_view * 0.5f * kPi / 180.0f);
     const Vec3 right = tr.right() * (tan_half * cam.aspect()), up = tr.up() * tan_half, fwd = tr.forward();
-    glDisable(GL_DEPTH_TEST);
+    // Drawn after the opaque scene on the far plane, so only the pixels nothing covers are
+    // shaded.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glUseProgram(sky_);
     glUniform3f(sky_right_, right.x, right.y, right.z);
@@ -180,7 +183,6 @@ void GlRenderer::draw_sky(const Camera& cam) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.draw_calls;
     glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
 }
 
 void GlRenderer::draw_camera(Camera& cam) {
@@ -199,7 +201,6 @@ void GlRenderer::draw_camera(Camera& cam) {
     const bool fogged = env.fog && env.fog_end > env.fog_start;
     const float fog_cull = fogged ? env.fog_end * q.draw_distance : -1.0f;
     set_lighting(cam, vp, q, fogged ? fog_cull : cam.far_clip_plane);
-    if (cam.clear_flags == CameraClear::Color && env.sky) draw_sky(cam);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
@@ -297,6 +298,7 @@ void GlRenderer::draw_camera(Camera& cam) {
         log_draw(detail::DrawKind::Meshes, static_cast<int>(sorted_.size()), b.owners);
     }
     glDisable(GL_CULL_FACE);
+    if (cam.clear_flags == CameraClear::Color && env.sky) draw_sky(cam);
     if (!shadows && q.shadow_map_size == 0) draw_contact_shadows(cam, vp, q);
     draw_effects(cam, vp);
 }

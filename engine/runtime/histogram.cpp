@@ -40,6 +40,12 @@ void TimeHistogram::add(double ms) {
     max_ = std::max(max_, ms);
 }
 
+void TimeHistogram::clear() {
+    std::fill(bins_.begin(), bins_.end(), 0u);
+    count_ = 0;
+    max_ = 0;
+}
+
 double TimeHistogram::percentile(double p) const {
     if (count_ == 0) return 0;
     const double rank = std::ceil(std::clamp(p, 0.0, 100.0) / 100.0 * static_cast<double>(count_));

@@ -22,6 +22,8 @@ public:
     double max() const { return max_; }
     // p in [0, 100]; 0 when empty.
     double percentile(double p) const;
+    // Empty again; the bins are kept, so a histogram cleared over and over allocates nothing.
+    void clear();
     std::size_t memory_bytes() const { return bins_.capacity() * sizeof(bins_[0]); }
 
 private:

@@ -26,6 +26,7 @@ void RunRecorder::add_frame(double frame_ms, const FrameStats& ph) {
         return;
     }
     phases_.frame.add(frame_ms);
+    since_snapshot_.add(frame_ms);
     phases_.physics.add(ph.physics_ms);
     phases_.animation.add(ph.animation_ms);
     phases_.logic.add(ph.logic_ms);
@@ -35,11 +36,17 @@ void RunRecorder::add_frame(double frame_ms, const FrameStats& ph) {
 std::size_t RunRecorder::memory_bytes() const {
     const Phases& p = phases_;
     return sizeof(*this) + p.frame.memory_bytes() + p.physics.memory_bytes() + p.animation.memory_bytes() +
-           p.logic.memory_bytes() + p.render.memory_bytes();
+           p.logic.memory_bytes() + p.render.memory_bytes() + since_snapshot_.memory_bytes();
 }
 
 void RunRecorder::add_snapshot(double t, std::uint64_t frame, nlohmann::json state) {
-    snapshots_.push_back({{"t", t}, {"frame", frame}, {"state", std::move(state)}});
+    auto r3 = [](double v) { return std::round(v * 1000.0) / 1000.0; };
+    snapshots_.push_back({{"t", t},
+                          {"frame", frame},
+                          {"peak_rss_mb", r3(peak_rss_mb())},
+                          {"frame_ms", {{"p99", r3(since_snapshot_.percentile(99))}, {"max", r3(since_snapshot_.max())}}},
+                          {"state", std::move(state)}});
+    since_snapshot_.clear();
 }
 
 nlohmann::json RunRecorder::to_json() const {

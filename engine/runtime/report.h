@@ -9,7 +9,8 @@
 //             "SIGINT" / "SIGTERM"), and bench (the scenario name) for benchmark runs
 //   log:      the debug log's lines, oldest first; warnings start with "warning: "
 //   state:    state_snapshot() at the end of the run
-//   timeline: with --report-every only: [{t, frame, state}, ...]
+//   timeline: with --report-every only: [{t, frame, peak_rss_mb, frame_ms {p99, max}, state}, ...],
+//             frame_ms over the frames since the snapshot before (what a soak compares)
 // Percentiles are nearest-rank over every frame after the first (the first is in load_ms;
 // a run of one frame reports that frame), exact to 1 µs below 100 ms (see histogram.h).
 // The recorder's memory does not grow with the number of frames.
@@ -49,6 +50,7 @@ private:
     double first_frame_ms_ = 0;
     FrameStats first_phases_;
     Phases phases_;
+    TimeHistogram since_snapshot_;
     nlohmann::json snapshots_ = nlohmann::json::array();
 };
 

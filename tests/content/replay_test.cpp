@@ -70,9 +70,11 @@ TEST(Replay, TwoRunsWithTheSameSeedFolderAndTimelineEndAlike) {
     const nlohmann::json &ta = a.at("timeline"), &tb = b.at("timeline");
     ASSERT_EQ(ta.size(), tb.size());
     ASSERT_GE(ta.size(), 19u);
-    for (std::size_t i = 0; i < ta.size(); ++i)
-        ASSERT_EQ(ta[i], tb[i]) << "snapshot " << i << " differs:\n"
-                                << nlohmann::json::diff(ta[i], tb[i]).dump(1);
+    for (std::size_t i = 0; i < ta.size(); ++i) {
+        ASSERT_EQ(ta[i].at("frame"), tb[i].at("frame"));
+        ASSERT_EQ(ta[i].at("state"), tb[i].at("state"))
+            << "snapshot " << i << " differs:\n" << nlohmann::json::diff(ta[i].at("state"), tb[i].at("state")).dump(1);
+    }
     EXPECT_EQ(a.at("state"), b.at("state")) << nlohmann::json::diff(a.at("state"), b.at("state")).dump(1);
     EXPECT_EQ(a.at("log"), b.at("log"));
     EXPECT_EQ(a.at("run").at("frames"), b.at("run").at("frames"));

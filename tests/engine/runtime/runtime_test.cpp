@@ -281,6 +281,29 @@ TEST(Report, RecorderMemoryDoesNotGrowWithTheRun) {
     EXPECT_LE(run["frame_ms"]["p50"].get<double>(), run["frame_ms"]["p99"].get<double>());
 }
 
+// Each snapshot carries the frame times since the one before, so a long run's first and last
+// minutes can be told apart; the whole run's figures are unchanged by it.
+TEST(Report, SnapshotsCarryTheFramesSinceTheSnapshotBefore) {
+    RunRecorder rec;
+    FrameStats none;
+    rec.add_frame(50, none);  // the first frame belongs to the load
+    for (int i = 0; i < 100; ++i) rec.add_frame(i == 50 ? 9.0 : 1.0, none);
+    rec.add_snapshot(1, 101, json::object());
+    for (int i = 0; i < 100; ++i) rec.add_frame(2.0, none);
+    rec.add_snapshot(2, 201, json::object());
+    rec.add_snapshot(2, 201, json::object());  // nothing in between
+    const json doc = rec.to_json();
+    const json& tl = doc.at("timeline");
+    ASSERT_EQ(tl.size(), 3u);
+    EXPECT_EQ(tl[0]["frame_ms"]["max"], 9.0);
+    EXPECT_NEAR(tl[0]["frame_ms"]["p99"].get<double>(), 1.0, 0.002);  // to the bin's width
+    EXPECT_EQ(tl[1]["frame_ms"]["max"], 2.0) << "the slow frame stays with the first minute";
+    EXPECT_NEAR(tl[1]["frame_ms"]["p99"].get<double>(), 2.0, 0.002);
+    EXPECT_EQ(tl[2]["frame_ms"]["max"], 0.0);
+    EXPECT_GT(tl[1]["peak_rss_mb"].get<double>(), 0.0);
+    EXPECT_EQ(doc["run"]["frame_ms"]["max"], 9.0);
+}
+
 // The whole observation port in one process: a scripted walk in the probe scene, with the
 // game's hook filling the state, snapshots every second, and the report checked field by field.
 TEST(HeadlessRun, ScriptedProbeRunWritesTheReport) {
