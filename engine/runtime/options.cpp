@@ -29,6 +29,7 @@ std::string usage() {
   --screenshot FILE     save the frame shown at --at SECONDS as PNG (windowed only)
   --at SECONDS          run time of the screenshot
   --bench NAME          run a named benchmark scenario headless and write its report
+                        (its timeline starts over while --seconds runs longer)
   --window WxH          window size in pixels (default: 1280x720)
   --fullscreen          fullscreen window
   --gles                use OpenGL ES 3.0 instead of OpenGL 3.3

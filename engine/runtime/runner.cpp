@@ -78,6 +78,21 @@ int fail_run(const std::string& message) {
     return 1;
 }
 
+// A benchmark's timeline played over and over, one pass every `length` seconds, for a run of
+// `seconds` (a soak): each pass starts from the timeline's first entry again.
+std::vector<input::ScriptEntry> looped(const std::vector<input::ScriptEntry>& timeline, double length,
+                                       double seconds) {
+    std::vector<input::ScriptEntry> out = timeline;
+    if (timeline.empty() || !(length > 0)) return out;
+    for (double start = length; start < seconds; start += length)
+        for (input::ScriptEntry e : timeline) {
+            if (e.at >= length) continue;
+            e.at += start;
+            out.push_back(std::move(e));
+        }
+    return out;
+}
+
 std::string joined(const std::vector<std::string>& names) {
     std::string s;
     for (const auto& n : names) s += (s.empty() ? "" : ", ") + n;
@@ -417,7 +432,7 @@ int run(const Options& options) {
         o.scene = b->scene;
         if (o.seconds < 0 && o.frames < 0) o.seconds = b->seconds;
         if (o.report_file.empty()) o.report_file = "bench-" + o.bench + ".json";
-        if (o.input_file.empty()) p.script.timeline = b->timeline;
+        if (o.input_file.empty()) p.script.timeline = looped(b->timeline, b->seconds, o.seconds);
     }
     if (!o.input_file.empty()) {
         std::string err;

@@ -433,6 +433,21 @@ TEST(HeadlessRun, SameSeedSameRun) {
     EXPECT_EQ(a["state"]["probe"]["clicks"], 2);  // entries at 0 s and 1 s
 }
 
+// Longer than its scenario, a benchmark starts its timeline over: a soak plays it again and
+// again. Longer by a part of a pass, the last pass is cut where the run ends.
+TEST(HeadlessRun, ABenchLongerThanItsScenarioStartsItsTimelineOver) {
+    TempDir d;
+    log::set_echo(false);
+    probe::register_scene();
+    Options o;
+    o.bench = "probe_input";  // 20 s, a click a second
+    o.seconds = 45;
+    o.report_file = d.file("soak.json");
+    o.data_dir = d.path.string();
+    ASSERT_EQ(run(o), 0);
+    EXPECT_EQ(read_json(o.report_file)["state"]["probe"]["clicks"], 20 + 20 + 5);
+}
+
 // A benchmark keeps off every folder it was not given: a fresh temporary one, gone after it.
 TEST(HeadlessRun, BenchRunsInATemporaryDataFolder) {
     TempDir d;
