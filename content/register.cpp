@@ -2,6 +2,7 @@
 #include "content/register.h"
 
 #include "content/first_scene.h"
+#include "content/five_stars_bench.h"
 #include "content/menu_scene.h"
 #include "content/population_inspector.h"
 #include "engine/core/scene.h"
@@ -59,6 +60,7 @@ void register_scenes() {
             "first_run_fly",
             {"the city with the hero walking, running, flash running and flying for a minute", kFirstScene, 60,
              run_and_fly_timeline(), {{"Tutorial_ingame", "1"}}});  // a returning player: no tutorial
+    register_five_stars_bench();
     install_state_reporter();
     install_character_inspector();
     install_population_inspector();

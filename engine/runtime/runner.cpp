@@ -79,18 +79,28 @@ int fail_run(const std::string& message) {
 }
 
 // A benchmark's timeline played over and over, one pass every `length` seconds, for a run of
-// `seconds` (a soak): each pass starts from the timeline's first entry again.
-std::vector<input::ScriptEntry> looped(const std::vector<input::ScriptEntry>& timeline, double length,
-                                       double seconds) {
-    std::vector<input::ScriptEntry> out = timeline;
-    if (timeline.empty() || !(length > 0)) return out;
-    for (double start = length; start < seconds; start += length)
-        for (input::ScriptEntry e : timeline) {
+// `seconds` (a soak): each pass starts from the timeline's first entry again, its calls and
+// sets included.
+void loop_script(Script& script, double length, double seconds) {
+    if (!(length > 0)) return;
+    const Script one = script;
+    for (double start = length; start < seconds; start += length) {
+        for (input::ScriptEntry e : one.timeline) {
             if (e.at >= length) continue;
             e.at += start;
-            out.push_back(std::move(e));
+            script.timeline.push_back(std::move(e));
         }
-    return out;
+        for (std::size_t i = 0; i < one.timeline.size(); ++i) {
+            if (!(one.timeline[i].at < length)) continue;
+            if (i < one.input_entries.size()) script.input_entries.push_back(one.input_entries[i]);
+            if (i < one.input_scenes.size()) script.input_scenes.push_back(one.input_scenes[i]);
+        }
+        for (ScriptAction a : one.actions) {
+            if (a.at >= length) continue;
+            a.at += start;
+            script.actions.push_back(std::move(a));
+        }
+    }
 }
 
 std::string joined(const std::vector<std::string>& names) {
@@ -432,7 +442,16 @@ int run(const Options& options) {
         o.scene = b->scene;
         if (o.seconds < 0 && o.frames < 0) o.seconds = b->seconds;
         if (o.report_file.empty()) o.report_file = "bench-" + o.bench + ".json";
-        if (o.input_file.empty()) p.script.timeline = looped(b->timeline, b->seconds, o.seconds);
+        if (o.quality < 0) o.quality = b->quality;
+        if (o.input_file.empty()) {
+            std::string err;
+            if (!b->script.is_null()) {
+                if (!parse_script(b->script, p.script, err)) return fail_options("benchmark " + o.bench + ": " + err);
+            } else {
+                p.script.timeline = b->timeline;
+            }
+            loop_script(p.script, b->seconds, o.seconds);
+        }
     }
     if (!o.input_file.empty()) {
         std::string err;

@@ -64,6 +64,10 @@ struct BenchScenario {
     // String settings a fresh data folder starts with (a returning player's progress, say);
     // a --data-dir given on the command line is left as it is.
     std::vector<std::pair<std::string, std::string>> settings = {};
+    // A whole timeline document, as --input reads it (calls, sets and watches too); when
+    // given, it is played instead of `timeline`.
+    nlohmann::json script;
+    int quality = -1;  // the graphics quality it runs at unless --quality says; -1: the default
 };
 void register_bench(const std::string& name, BenchScenario scenario);
 const BenchScenario* find_bench(const std::string& name);

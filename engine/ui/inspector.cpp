@@ -162,7 +162,7 @@ void draw_if_open() {
                 rs.ui_draw_calls, rs.triangles, rs.renderers_visible, rs.renderers_culled);
     float ts = time::time_scale();
     if (ImGui::SliderFloat("time scale", &ts, 0.0f, 2.0f)) time::set_time_scale(ts);
-    // Overlays offered by other modules: the two of the engine and every name a module has
+    // Overlays offered by other modules: the three of the engine and every name a module has
     // asked about or offered.
     {
         for (const char* n : {"physics shapes", "trigger volumes", "navigation mesh"}) render::debug_overlay_enabled(n);

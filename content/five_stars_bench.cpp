@@ -1,0 +1,60 @@
+// The benchmark "five_stars": the city at the best quality with its pools filling up, the
+// wanted level raised straight to five stars by scripted calls, and two minutes of the hero
+// running, fighting with his fists, picking up a gun and shooting, flying and landing while
+// officers, soldiers and police cars chase him. Its timeline is data: a timeline document
+// as --input reads it.
+#include "content/five_stars_bench.h"
+
+#include <nlohmann/json.hpp>
+
+#include "content/first_scene.h"
+#include "engine/runtime/runtime.h"
+
+namespace content {
+
+namespace {
+
+constexpr const char* kTimeline = R"({"timeline": [
+  {"at": 0, "axes": {"Vertical": 1}, "held": ["Run"]},
+  {"at": 0.5, "call": {"component": "AI_Manager", "method": "star_change_fifth"}},
+  {"at": 3, "axes": {"Horizontal": 0.5}, "sticks": {"move": true, "action": true}},
+  {"at": 8, "axes": {"Vertical": 1, "Mouse X": 0.4}, "held": ["Run"]},
+  {"at": 12, "click": "flyon_btn"},
+  {"at": 13, "axes": {"Vertical": 1}},
+  {"at": 16, "click": "flyoff_btn"},
+  {"at": 18, "sticks": {"move": false, "action": true}},
+  {"at": 24, "axes": {"Vertical": 1, "Mouse X": -0.3}, "held": ["Run"]},
+  {"at": 30, "sticks": {"move": false, "action": true}},
+  {"at": 36, "axes": {"Horizontal": -0.6, "Vertical": 1}, "sticks": {"move": true, "action": false}},
+  {"at": 42, "call": {"component": "AI_Manager", "method": "star_change_fifth"}},
+  {"at": 42, "sticks": {"move": false, "action": true}},
+  {"at": 50, "axes": {"Vertical": 1}, "held": ["Run"]},
+  {"at": 56, "click": "flyon_btn"},
+  {"at": 57, "axes": {"Vertical": 1, "Mouse X": 0.5}},
+  {"at": 64, "click": "flyoff_btn"},
+  {"at": 66, "sticks": {"move": false, "action": true}},
+  {"at": 74, "axes": {"Vertical": 1, "Mouse X": 0.2}, "held": ["Run"]},
+  {"at": 80, "call": {"component": "AI_Manager", "method": "star_change_fifth"}},
+  {"at": 80, "sticks": {"move": false, "action": true}},
+  {"at": 90, "axes": {"Horizontal": 0.4, "Vertical": 1}, "sticks": {"move": true, "action": false}},
+  {"at": 96, "sticks": {"move": false, "action": true}},
+  {"at": 104, "axes": {"Vertical": 1}, "held": ["Run"]},
+  {"at": 110, "sticks": {"move": false, "action": true}},
+  {"at": 118}
+]})";
+
+}  // namespace
+
+void register_five_stars_bench() {
+    if (engine::runtime::find_bench("five_stars")) return;
+    engine::runtime::BenchScenario b;
+    b.description = "the city at five stars: two minutes of running, fists, shooting and flight with the police after the hero";
+    b.scene = kFirstScene;
+    b.seconds = 120;
+    b.script = nlohmann::json::parse(kTimeline);
+    b.quality = 0;
+    b.settings = {{"Tutorial_ingame", "1"}};  // a returning player: no tutorial
+    engine::runtime::register_bench("five_stars", std::move(b));
+}
+
+}  // namespace content
