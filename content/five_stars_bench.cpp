@@ -3,7 +3,16 @@
 // running, fighting with his fists, picking up a gun and shooting, flying and landing while
 // officers, soldiers and police cars chase him. Its timeline is data: a timeline document
 // as --input reads it.
+//
+// The player in it answers the game as a player would, so the city stays busy however long
+// the run (a soak plays the timeline over and over): the revival button on the defeat panel
+// is pressed every few seconds from the first time the officers can have felled the hero
+// (it does nothing while he stands or while a revival is under way), and each pass starts
+// with a rested hero, so an emptied stamina bar never leaves the game paused on its refill
+// offer.
 #include "content/five_stars_bench.h"
+
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
@@ -17,6 +26,7 @@ namespace {
 constexpr const char* kTimeline = R"({"timeline": [
   {"at": 0, "axes": {"Vertical": 1}, "held": ["Run"]},
   {"at": 0.5, "call": {"component": "AI_Manager", "method": "star_change_fifth"}},
+  {"at": 0.5, "set": {"component": "Player_Tps_Controller", "field": "player_stamina", "value": 100}},
   {"at": 3, "axes": {"Horizontal": 0.5}, "sticks": {"move": true, "action": true}},
   {"at": 8, "axes": {"Vertical": 1, "Mouse X": 0.4}, "held": ["Run"]},
   {"at": 12, "click": "flyon_btn"},
@@ -43,6 +53,17 @@ constexpr const char* kTimeline = R"({"timeline": [
   {"at": 118}
 ]})";
 
+// The defeat panel's revival button, pressed at these run times of every pass.
+nlohmann::json with_revivals(nlohmann::json doc) {
+    nlohmann::json& tl = doc["timeline"];
+    for (int at = 20; at < 120; at += 5)
+        tl.push_back({{"at", at}, {"call", {{"component", "Player_Tps_Controller"}, {"method", "Retrieve_With_Rewarded_video"}}}});
+    std::stable_sort(tl.begin(), tl.end(), [](const nlohmann::json& a, const nlohmann::json& b) {
+        return a.at("at").get<double>() < b.at("at").get<double>();
+    });
+    return doc;
+}
+
 }  // namespace
 
 void register_five_stars_bench() {
@@ -51,7 +72,7 @@ void register_five_stars_bench() {
     b.description = "the city at five stars: two minutes of running, fists, shooting and flight with the police after the hero";
     b.scene = kFirstScene;
     b.seconds = 120;
-    b.script = nlohmann::json::parse(kTimeline);
+    b.script = with_revivals(nlohmann::json::parse(kTimeline));
     b.quality = 0;
     b.settings = {{"Tutorial_ingame", "1"}};  // a returning player: no tutorial
     engine::runtime::register_bench("five_stars", std::move(b));

@@ -1,5 +1,6 @@
-// Two headless runs of the benchmark "five_stars" with the same seed, the same (fresh) data
-// folder contents and the same timeline replay exactly: the same state at every snapshot and at
+// Two headless runs of the benchmark "five_stars" with the same seed, the same data folder
+// contents (a returning player's, as the benchmark's own folder is) and the same timeline
+// replay exactly: the same state at every snapshot and at
 // the end (positions compared bit for bit, as JSON numbers) and the same log. Its first 20 s
 // keep the city busy: five stars, officers and soldiers shooting, police cars, the hero
 // running, fighting with his fists, shooting and flying, so physics, navigation, animation,
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/returning_player.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -27,10 +29,13 @@ int run(const std::string& args, std::string* output) {
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
-// One run in a fresh data folder of its own; the report as JSON.
+// One run in a data folder of its own, made a returning player's first: a folder given on the
+// command line is used as it is, and in an empty one the first-run tutorial would stop the
+// city and hide the buttons the timeline presses. The report as JSON.
 nlohmann::json play(const testsupport::TempDir& d, const std::string& name) {
     const std::string folder = (d.path / name).string();
     const std::string report = (d.path / (name + ".json")).string();
+    testsupport::finish_first_run(folder);
     std::string out;
     const int status = run("--bench five_stars --seconds 20 --seed 5 --report-every 1 --report '" + report +
                                "' --data-dir '" + folder + "'",
@@ -47,12 +52,16 @@ TEST(Replay, TwoRunsWithTheSameSeedFolderAndTimelineEndAlike) {
     ASSERT_TRUE(a.is_object() && b.is_object());
 
     // The runs did something worth comparing: five stars, the police's shots landed and the
-    // people fight or flee around the hero.
+    // people fight or flee around the hero; and the timeline played as written (a click on a
+    // button that is not there, or a call that finds no target, is a warning).
     const nlohmann::json& state = a.at("state");
     EXPECT_EQ(state.at("wanted_level"), 5);
     EXPECT_LT(state.at("hero").at("health").get<double>(), 100.0);
     EXPECT_GT(state.at("characters").at("fight").get<int>(), 0);
     EXPECT_GT(state.at("active").at("pedestrians").get<int>(), 0);
+    EXPECT_GT(state.at("active").at("police_cars").get<int>(), 0);
+    for (const auto& line : a.at("log"))
+        EXPECT_NE(line.get<std::string>().rfind("warning: ", 0), 0u) << line;
 
     // Snapshot by snapshot, so a divergence is reported where it starts.
     const nlohmann::json &ta = a.at("timeline"), &tb = b.at("timeline");
