@@ -5,11 +5,11 @@
 // as --input reads it.
 //
 // The player in it answers the game as a player would, so the city stays busy however long
-// the run (a soak plays the timeline over and over): the revival button on the defeat panel
-// is pressed every few seconds from the first time the officers can have felled the hero
-// (it does nothing while he stands or while a revival is under way), and each pass starts
-// with a rested hero, so an emptied stamina bar never leaves the game paused on its refill
-// offer.
+// the run (a soak plays the timeline over and over): every few seconds the revival button on
+// the defeat panel is pressed (from the first time the officers can have felled the hero) and
+// so is a dialogue's Next (a line types out in well under that), each doing nothing while
+// its panel is not up; and each pass starts with a rested hero at his starting point, as the
+// first does, since an emptied stamina bar leaves the game paused on its refill offer.
 #include "content/five_stars_bench.h"
 
 #include <algorithm>
@@ -27,6 +27,7 @@ constexpr const char* kTimeline = R"({"timeline": [
   {"at": 0, "axes": {"Vertical": 1}, "held": ["Run"]},
   {"at": 0.5, "call": {"component": "AI_Manager", "method": "star_change_fifth"}},
   {"at": 0.5, "set": {"component": "Player_Tps_Controller", "field": "player_stamina", "value": 100}},
+  {"at": 0.5, "call": {"component": "Player_Tps_Controller", "method": "Restart"}},
   {"at": 3, "axes": {"Horizontal": 0.5}, "sticks": {"move": true, "action": true}},
   {"at": 8, "axes": {"Vertical": 1, "Mouse X": 0.4}, "held": ["Run"]},
   {"at": 12, "click": "flyon_btn"},
@@ -53,11 +54,14 @@ constexpr const char* kTimeline = R"({"timeline": [
   {"at": 118}
 ]})";
 
-// The defeat panel's revival button, pressed at these run times of every pass.
-nlohmann::json with_revivals(nlohmann::json doc) {
+// The defeat panel's revival button and the dialogue's Next, pressed at these run times of
+// every pass.
+nlohmann::json with_answers(nlohmann::json doc) {
     nlohmann::json& tl = doc["timeline"];
     for (int at = 20; at < 120; at += 5)
         tl.push_back({{"at", at}, {"call", {{"component", "Player_Tps_Controller"}, {"method", "Retrieve_With_Rewarded_video"}}}});
+    for (int at = 3; at < 120; at += 3)
+        tl.push_back({{"at", at}, {"call", {{"object", "Dialogue_next"}, {"method", "click"}}}});
     std::stable_sort(tl.begin(), tl.end(), [](const nlohmann::json& a, const nlohmann::json& b) {
         return a.at("at").get<double>() < b.at("at").get<double>();
     });
@@ -72,7 +76,7 @@ void register_five_stars_bench() {
     b.description = "the city at five stars: two minutes of running, fists, shooting and flight with the police after the hero";
     b.scene = kFirstScene;
     b.seconds = 120;
-    b.script = with_revivals(nlohmann::json::parse(kTimeline));
+    b.script = with_answers(nlohmann::json::parse(kTimeline));
     b.quality = 0;
     b.settings = {{"Tutorial_ingame", "1"}};  // a returning player: no tutorial
     engine::runtime::register_bench("five_stars", std::move(b));

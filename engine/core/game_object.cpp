@@ -12,10 +12,20 @@ namespace engine {
 
 namespace {
 std::uint64_t g_stamp = 0;
+std::uint64_t g_watched_stamp = 0;
 }
 
 std::uint64_t Transform::current_stamp() { return g_stamp; }
-void Transform::touch() { stamp_ = ++g_stamp; }
+std::uint64_t Transform::watched_stamp() { return g_watched_stamp; }
+void Transform::touch() {
+    stamp_ = ++g_stamp;
+    if (watched_) g_watched_stamp = stamp_;
+}
+
+void Transform::watch_writes() const {
+    // Above the first watched one, all are watched already.
+    for (const Transform* t = this; t && !t->watched_; t = t->parent_) t->watched_ = true;
+}
 
 std::uint64_t Transform::hierarchy_stamp() const {
     std::uint64_t s = stamp_;
@@ -142,6 +152,7 @@ void Transform::set_parent(Transform* p, bool keep_world) {
     }
     parent_ = p;
     if (p) p->children_.push_back(this);
+    if (watched_ && p) p->watch_writes();
     if (keep_world) {
         local_position_ = p ? p->inverse_transform_point(wp) : wp;
         local_rotation_ = p ? (p->rotation().inverse() * wr).normalized() : wr;
@@ -158,6 +169,7 @@ void Transform::internal_attach(Transform* p) {
     }
     parent_ = p;
     if (p) p->children_.push_back(this);
+    if (watched_ && p) p->watch_writes();
     if (p && p->game_object()->is_template() && !owner_->is_template()) {
         owner_->is_template_ = true;
     }

@@ -97,6 +97,11 @@ public:
     std::uint64_t stamp() const { return stamp_; }
     std::uint64_t hierarchy_stamp() const;  // the largest stamp on the chain to the root
     static std::uint64_t current_stamp();
+    // Engine-internal: from now on a write to this transform, or to any ancestor it has or
+    // gets, moves watched_stamp() to its stamp. Physics watches its static colliders this
+    // way, so that while nothing of theirs is written it need not look at each of them.
+    void watch_writes() const;
+    static std::uint64_t watched_stamp();
 
     // Engine-internal: parent without keeping the world placement or running hooks.
     void internal_attach(Transform* p);
@@ -112,6 +117,7 @@ private:
     Quat local_rotation_;
     Vec3 local_scale_{1, 1, 1};
     std::uint64_t stamp_ = 0;
+    mutable bool watched_ = false;  // see watch_writes(); every ancestor of a watched one is too
     // World position and rotation as last worked out, each valid while the chain's largest
     // stamp is still the one it was worked out at (any write on the chain moves it): a deep
     // child (a ragdoll limb, a hand-held gun) is read many times between writes.

@@ -15,7 +15,7 @@ using physics::detail::to_bt;
 namespace {
 btRigidBody* live(physics::detail::BodyState* s) {
     if (!s) return nullptr;
-    s->world->sync(false, 0.0f);  // costs nothing when no transform was written
+    s->world->sync_body(*s);  // costs nothing when no transform on its chain was written
     return s->quarantined ? nullptr : s->body.get();
 }
 }  // namespace

@@ -67,6 +67,7 @@ void WorldImpl::sync(bool fixed_step, float dt) {
     rebuild_structure();
 
     // Poses.
+    const bool lists_were_stale = lists_stale_;
     if (!only_written) lists_stale_ = false;
     for (BodyState* b : bodies_) {
         // Root bodies in the only-written case: nothing of theirs can have moved.
@@ -103,23 +104,12 @@ void WorldImpl::sync(bool fixed_step, float dt) {
         if (!b->in_world) continue;
         btRigidBody& body = *b->body;
         if (moved) {
-            const Transform& t = *tp;
-            if (!(abs3(t.lossy_scale()) == abs3(b->scale))) {
+            if (!(abs3(tp->lossy_scale()) == abs3(b->scale))) {
                 for (ColliderState* s : b->solids) build_shape(*s);
                 for (ColliderState* s : b->triggers) build_shape(*s);
                 rebuild_body(*b);
             }
-            btTransform pose = body_pose_from_transform(*b);
-            if (!finite(pose.getOrigin())) {
-                quarantine(*b);
-                b->synced = Transform::current_stamp();
-                continue;
-            }
-            body.setWorldTransform(pose);
-            body.setInterpolationWorldTransform(pose);
-            if (!b->kinematic) body.activate(true);
-            world_->updateSingleAabb(&body);
-            b->synced = Transform::current_stamp();
+            if (!place_body(*b)) continue;
         }
         if (b->kinematic && fixed_step) {
             btTransform target = body.getWorldTransform();
@@ -188,13 +178,22 @@ void WorldImpl::sync(bool fixed_step, float dt) {
             }
         }
     }
-    // Static colliders (only the nested ones when only write_back wrote).
+    // Static colliders (only the nested ones when only write_back wrote). Every one's
+    // transform is watched, so while no watched transform was written since the last walk
+    // none of them can have moved, and the walk (and the list of nested ones it keeps) is
+    // skipped: game code writes transforms and queries between the writes many times a frame.
+    bool walk_statics = lists_were_stale || Transform::watched_stamp() > statics_walked_at_;
     if (statics_stale_) {
         statics_stale_ = false;
         statics_.clear();
         for (ColliderState* s : colliders_)
-            if (!s->body && s->in_world) statics_.push_back({s->transform, s, s->synced});
+            if (!s->body && s->in_world) {
+                statics_.push_back({s->transform, s, s->synced});
+                s->transform->watch_writes();
+            }
+        walk_statics = true;
     }
+    if (walk_statics) statics_walked_at_ = Transform::current_stamp();
     auto sync_static = [this](ColliderState* s, const Transform& t) {
         s->synced = Transform::current_stamp();
         if (!(abs3(t.lossy_scale()) == s->scale)) {
@@ -204,7 +203,9 @@ void WorldImpl::sync(bool fixed_step, float dt) {
         s->object->setWorldTransform(collider_pose_from_transform(*s->owner));
         world_->updateSingleAabb(s->object.get());
     };
-    if (only_written) {
+    if (!walk_statics) {
+        // Nothing watched was written: every static collider is where it was.
+    } else if (only_written) {
         for (std::size_t i = 0; i < nested_statics_.size(); ++i) {
             ColliderState* s = nested_statics_[i];
             if (s->body || !s->in_world) continue;
@@ -229,6 +230,57 @@ void WorldImpl::sync(bool fixed_step, float dt) {
     // Rebuilds found while walking poses.
     if (!dirty_colliders_.empty() || !dirty_bodies_.empty()) rebuild_structure();
     last_sync_stamp_ = Transform::current_stamp();
+}
+
+// The body placed where its transform says; false (and quarantined) when that is not finite.
+bool WorldImpl::place_body(BodyState& b) {
+    btTransform pose = body_pose_from_transform(b);
+    b.synced = Transform::current_stamp();
+    if (!finite(pose.getOrigin())) {
+        quarantine(b);
+        return false;
+    }
+    btRigidBody& body = *b.body;
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+    if (!b.kinematic) body.activate(true);
+    world_->updateSingleAabb(&body);
+    return true;
+}
+
+// What a body's own reads and writes need: its pose in line with its transform. Game code
+// reads a body (its velocity, its position) between writes to other transforms many times a
+// frame, and a whole sync each time would walk every body and static collider of the city.
+// Anything beyond a plain move of this body's chain (a structure change, a new scale, a
+// quarantine, a changed layer matrix) takes the whole sync. Only the body's own record moves
+// forward, so the next whole sync still brings everything else in line.
+void WorldImpl::sync_body(BodyState& b) {
+    if (structure_dirty_ || lists_stale_ || !dirty_colliders_.empty() || !dirty_bodies_.empty() ||
+        joints_dirty_ || layer_matrix_revision() != matrix_revision_ || b.quarantined) {
+        sync(false, 0.0f);
+        return;
+    }
+    if (Transform::current_stamp() == last_sync_stamp_ || !b.in_world) return;
+    // As in the whole sync: an animated limb with no collider on is left where it is.
+    if (b.shapeless && b.kinematic && !b.has_move_position && !b.has_move_rotation) return;
+    const Transform& t = *b.transform;
+    if (t.hierarchy_stamp() <= b.synced) return;
+    if (!(abs3(t.lossy_scale()) == abs3(b.scale))) {
+        sync(false, 0.0f);
+        return;
+    }
+    if (!place_body(b)) return;
+    // Its triggers ride along (a later whole sync sees the body in line and leaves them).
+    for (ColliderState* s : b.triggers) {
+        if (!s->in_world) continue;
+        const Transform& ct = *s->transform;
+        if (&ct != &t && chain_stamp(&ct, &t) > s->synced) {
+            s->synced = Transform::current_stamp();
+            s->local = body_pose_from_transform(b).inverse() * collider_pose_from_transform(*s->owner);
+        }
+        s->object->setWorldTransform(b.body->getWorldTransform() * s->local);
+        world_->updateSingleAabb(s->object.get());
+    }
 }
 
 // Attachments, shapes, bodies, joints: colliders first, since rebuilding one marks its body.

@@ -126,6 +126,8 @@ public:
     void remove_joint(Joint& j);
 
     void sync(bool fixed_step, float dt);
+    // Only what one body's reads and writes need (see world_sync.cpp).
+    void sync_body(BodyState& b);
     void step(float dt);
     void dispatch();
 
@@ -179,6 +181,7 @@ private:
     void collect_pairs();
     void deliver(const Event& e);
     btTransform body_pose_from_transform(const BodyState& b) const;
+    bool place_body(BodyState& b);
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;  // filters by layer (physics_world.cpp)
@@ -227,6 +230,7 @@ private:
     };
     std::vector<StaticEntry> statics_;
     bool statics_stale_ = true;
+    std::uint64_t statics_walked_at_ = 0;  // the stamp at the last walk over statics_
     bool lists_stale_ = true;                     // root flags / nested_statics_ need a full walk
     std::uint64_t matrix_revision_ = 0;
     bool structure_dirty_ = true;

@@ -311,4 +311,48 @@ TEST_F(PhysicsTest, ABodyWithItsCollidersOffIsPlacedWhenTheyComeBack) {
     EXPECT_FALSE(physics::raycast({0, 5, 0}, {0, -1, 0}, nullptr, 10)) << "nothing left behind";
 }
 
+// Game code reads a body between writes to other transforms many times a frame; such a read
+// brings only that body in line, and static colliders are looked at only when something they
+// hang from was written. Neither may leave a query with a stale world: a static collider
+// moved through a parent it got after the world first saw it, and a body moved after another
+// body was read, are both found where their transforms say.
+TEST_F(PhysicsTest, ReadsBetweenWritesLeaveQueriesInLineWithTheTransforms) {
+    ground();
+    GameObject* sign = box("sign", {20, 1, 0}, {1, 1, 1});
+    GameObject* crate = box("crate", {0, 0.5f, 0}, {1, 1, 1});
+    GameObject* barrow = box("barrow", {0, 0.5f, 10}, {1, 1, 1});
+    Rigidbody* crate_body = body(crate, true);
+    Rigidbody* barrow_body = body(barrow, true);
+    step(2);
+    physics::RaycastHit hit;
+    ASSERT_TRUE(physics::raycast({20, 10, 0}, Vec3::down(), &hit));
+    EXPECT_EQ(hit.game_object(), sign);
+
+    // The sign goes under a stand the world has never seen, which then moves.
+    GameObject* stand = GameObject::create("stand");
+    sign->transform().set_parent(&stand->transform());
+    step(1);
+    ASSERT_TRUE(physics::raycast({20, 10, 0}, Vec3::down(), &hit));
+    EXPECT_EQ(hit.game_object(), sign);
+    stand->transform().set_position({0, 0, -30});
+    ASSERT_TRUE(physics::raycast({20, 10, -30}, Vec3::down(), &hit));
+    EXPECT_EQ(hit.game_object(), sign) << "the sign moved with a parent it got later";
+    EXPECT_FALSE(physics::raycast({20, 10, 0}, Vec3::down(), &hit) && hit.game_object() == sign);
+
+    // Write one body, read another, write the first again: the reads see their own bodies
+    // placed, and the query that follows sees both where they are.
+    crate->transform().set_position({5, 0.5f, 0});
+    EXPECT_NEAR(barrow_body->position().z, 10.0f, 1e-5f);
+    barrow->transform().set_position({-5, 0.5f, 10});
+    EXPECT_NEAR(barrow_body->position().x, -5.0f, 1e-5f);
+    EXPECT_NEAR(crate_body->position().x, 5.0f, 1e-5f);
+    crate->transform().set_position({7, 0.5f, 0});
+    EXPECT_NEAR(barrow_body->position().x, -5.0f, 1e-5f);
+    ASSERT_TRUE(physics::raycast({7, 10, 0}, Vec3::down(), &hit));
+    EXPECT_EQ(hit.game_object(), crate);
+    ASSERT_TRUE(physics::raycast({-5, 10, 10}, Vec3::down(), &hit));
+    EXPECT_EQ(hit.game_object(), barrow);
+    EXPECT_FALSE(physics::raycast({5, 10, 0}, Vec3::down(), &hit) && hit.game_object() == crate);
+}
+
 }  // namespace physics_test
