@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -83,6 +84,22 @@ Held* held_at(const std::string& path) {
     return it == held().end() ? nullptr : &it->second;
 }
 
+// The regular file at `path` holds exactly `bytes` (read without blocking; any doubt is "no").
+bool holds_exactly(const std::string& path, std::span<const std::uint8_t> bytes) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;
+    std::vector<std::uint8_t> have(bytes.size() + 1);
+    std::size_t got = 0;
+    while (got < have.size()) {
+        ssize_t r = ::read(fd, have.data() + got, have.size() - got);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    ::close(fd);
+    return got == bytes.size() && std::equal(bytes.begin(), bytes.end(), have.begin());
+}
+
 void warn_invalid(std::string_view name) {
     log::warning("record: refused name \"" + std::string(name) + "\" (not a plain file name)");
 }
@@ -129,10 +146,16 @@ bool write_record_file(std::string_view name, std::span<const std::uint8_t> byte
     }
     // Renaming over a folder, a FIFO or a device would replace what the player put there.
     struct stat st;
-    if (::stat(final_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    const bool exists = ::stat(final_path.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
         hold(final_path, "not a regular file").bytes.emplace(bytes.begin(), bytes.end());
         return false;
     }
+    // The same bytes again (the game rewrites a weapon's record every frame the fire stick is
+    // held with the weapon empty): the file already says it, and two fsyncs a frame would
+    // stall the game on a busy disk.
+    if (exists && static_cast<std::size_t>(st.st_size) == bytes.size() && holds_exactly(final_path, bytes))
+        return true;
 
     auto fail = [&](const char* step, int e, int fd) {
         if (fd >= 0) ::close(fd);

@@ -8,6 +8,7 @@
 //
 // Writes are atomic: a temporary file in the same folder, fsync, rename over the old file,
 // fsync the folder. A crash leaves either the old record or the new one, never a torn one.
+// A write of exactly the bytes the file already holds leaves the file as it is.
 // A failed write (disk full, read-only folder) logs a warning and leaves the old file intact.
 //
 // A record that was read but is not exactly the expected stream is "unreadable": it is moved

@@ -77,6 +77,28 @@ TEST_F(RecordFileTest, WriteReplacesTheFileAndLeavesNoTemporaries) {
     EXPECT_EQ(fs::file_size(folder_ + "/m1.dat"), 140u);
 }
 
+// The game may write the same record every frame: the same bytes leave the file alone (the
+// same file, not rewritten), different ones replace it.
+TEST_F(RecordFileTest, TheSameBytesAgainLeaveTheFileAsItIs) {
+    const std::string path = folder_ + "/m1.dat";
+    ASSERT_TRUE(st::save_record("m1", kMission, "NimbusCity", std::vector<std::int32_t>{1}));
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    ASSERT_TRUE(st::save_record("m1", kMission, "NimbusCity", std::vector<std::int32_t>{1}));
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "rewritten through a new file";
+
+    // Same length, one byte different: replaced.
+    ASSERT_TRUE(st::save_record("m1", kMission, "NimbusCity", std::vector<std::int32_t>{0}));
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    std::int32_t v = -1;
+    ASSERT_TRUE(load("m1", v));
+    EXPECT_EQ(v, 0);
+    EXPECT_EQ(files(), std::vector<std::string>{"m1.dat"});
+}
+
 TEST_F(RecordFileTest, AFailedWriteWarnsAndKeepsTheOldFile) {
     ASSERT_TRUE(st::save_record("m1", kMission, "NimbusCity", std::vector<std::int32_t>{1}));
     // A file-size limit makes the write fail part way, as a full disk does (and works even
