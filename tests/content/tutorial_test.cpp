@@ -10,6 +10,7 @@
 #include "first_scene_fixture.h"
 #include "game/effects/light_flicker.h"
 #include "game/effects/visible_invisible_object_script.h"
+#include "game/foundation/enum_save_var.h"
 #include "game/foundation/vocabulary.h"
 #include "game/foundation/save_playerpref.h"
 #include "game/frontend/tutorial_ingame.h"
@@ -118,8 +119,9 @@ TEST(TutorialScene, TheLastStepEndsItPointsTheMissionsOnAndItNeverShowsAgain) {
 }
 
 // The quick-draw step with the real quick-selection panel: the pistol is owned from the start,
-// so the step can always be completed.
-TEST(TutorialScene, TheQuickDrawStepGoesThroughTheQuickPanelToAShotWithThePistol) {
+// so the step can always be completed. The market step follows it, and leaving the market
+// brings the last step.
+TEST(TutorialScene, TheQuickDrawStepGoesThroughTheQuickPanelToAShotWithThePistolThenTheMarket) {
     const std::string folder = fresh_folder("tutorial-quick");
     FirstScene s(folder, Tutorial::AsStored);
     ASSERT_TRUE(s.loaded);
@@ -148,6 +150,20 @@ TEST(TutorialScene, TheQuickDrawStepGoesThroughTheQuickPanelToAShotWithThePistol
     s.frames(20);
     EXPECT_FALSE(showing("overview_joystick_guide"));
     s.frames(4 * 60 + 10);
+    ASSERT_EQ(shown_step(), "tutorial_market");
+
+    press_continue(s);
+    ASSERT_TRUE(showing("market_button_guidence"));
+    const int money = P::Get_Save_int(Enum_save_var::score);
+    s.in->play({at(0, 0, 0, 0, {"market_btn"}), at(0.05)});
+    s.frames(20);
+    EXPECT_FALSE(showing("market_button_guidence"));
+    EXPECT_TRUE(showing("Guns_selection_guidence"));
+    EXPECT_EQ(P::Get_Save_int(Enum_save_var::score), money + 2000);
+    s.in->play({at(0, 0, 0, 0, {"Market_Exit_btn"}), at(0.05)});
+    s.frames(2 * 60);
+    EXPECT_EQ(shown_step(), "");
+    s.frames(60 + 20);
     EXPECT_EQ(shown_step(), "tutorial_complete");
 }
 
