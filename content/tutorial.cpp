@@ -12,6 +12,8 @@
 #include "content/tutorial.h"
 #include "content/ui_builders.h"
 #include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/ui/pointer.h"
 #include "engine/ui/rect_transform.h"
@@ -31,13 +33,39 @@ namespace content {
 
 namespace {
 
+// Words for the player's hands: the on-screen controls' (touch, and the mouse as a finger), or
+// the keyboard's once a key or a pad is used and the sticks hide. A text a hook has cleared
+// stays clear.
+class Tutorial_device_text : public engine::Behaviour {
+    NIMBUS_COMPONENT(Tutorial_device_text, engine::Behaviour)
+  public:
+    engine::Ref<engine::Text> label;
+    std::string touch;
+    std::string keys;  // empty: the touch words serve both
+
+    void late_update() override {
+        engine::Text* t = label.get();
+        if (!t || keys.empty()) return;
+        const bool on_screen = engine::input::touch_controls_visible();
+        const std::string& want = on_screen ? touch : keys;
+        const std::string& other = on_screen ? keys : touch;
+        if (t->text == other) t->set_text(want);
+    }
+};
+
 // Keeps a pointer ringed around its control wherever the control is laid out (HUD, quick
-// panel, market page). A pointer with no control stays where it was placed.
+// panel, market page), and its caption where it can be read: above the ring, else below, to
+// either side or inside a large ring, whichever first stays on screen clear of the HUD's
+// other widgets. While the keyboard hides the control the ring goes and the caption stands
+// in its place. A pointer with no control stays where it was placed.
 class Tutorial_pointer : public engine::Behaviour {
     NIMBUS_COMPONENT(Tutorial_pointer, engine::Behaviour)
   public:
     engine::Ref<GameObject> control;
-    float margin = 36;  // reference pixels around the control
+    engine::Ref<GameObject> caption;  // the caption widget, a child of the pointer
+    engine::Ref<GameObject> hud;      // the widgets a caption keeps clear of
+    float margin = 36;                // reference pixels around the control
+    static constexpr float kCaptionWidth = 340;  // reference pixels at the most
 
     void on_enable() override {
         if (auto* beat = get_component<engine::WidgetAnimator>()) beat->play("beat");
@@ -55,16 +83,140 @@ class Tutorial_pointer : public engine::Behaviour {
         own->anchored_position = {(r.center().x - parent.x) / k, (r.center().y - parent.y) / k};
         const float side = std::max(r.w, r.h) / k + margin;
         own->size_delta = {side, side};
+        const bool shown = c->active_in_hierarchy();
+        if (auto* ring = get_component<engine::Image>(); ring && ring->enabled() != shown) ring->set_enabled(shown);
+        place_caption(r.center(), side * k, parent, shown ? c : nullptr);
+    }
+
+  private:
+    void place_caption(engine::Vec2 centre, float ring, const engine::Rect& screen, GameObject* c) {
+        GameObject* cap = caption.get();
+        auto* crt = cap ? cap->get_component<engine::RectTransform>() : nullptr;
+        auto* label = cap ? cap->get_component<engine::Text>() : nullptr;
+        if (!crt || !label) return;
+        const float k = engine::ui::scale_factor();
+        // A caption is one line; its glyphs run about half the font size wide.
+        const float w = std::min(kCaptionWidth, 0.5f * label->font_size * static_cast<float>(label->text.size()) + 12) * k;
+        const float h = crt->size_delta.y * k;
+        const float gap = 6 * k, half = ring * 0.5f;
+        auto rect_at = [&](engine::Vec2 m) { return engine::Rect{m.x - w / 2, m.y - h / 2, w, h}; };
+        auto clamp_x = [&](engine::Vec2 m) {
+            m.x = std::clamp(m.x, screen.x + w / 2, std::max(screen.x + w / 2, screen.x + screen.w - w / 2));
+            return m;
+        };
+        std::vector<engine::Vec2> spots;
+        if (c == nullptr) {
+            spots.push_back(centre);  // the control is hidden: the caption takes its place
+        } else {
+            spots.push_back(clamp_x({centre.x, centre.y + half + gap + h / 2}));  // above
+            spots.push_back(clamp_x({centre.x, centre.y - half - gap - h / 2}));  // below
+            spots.push_back({centre.x - half - gap - w / 2, centre.y});           // left
+            spots.push_back({centre.x + half + gap + w / 2, centre.y});           // right
+            if (ring > 4 * h) spots.push_back({centre.x, centre.y + half * 0.55f});  // inside, top
+        }
+        const std::vector<engine::Rect> others = hud_rects(c);
+        engine::Vec2 best = spots.front();
+        float best_cost = -1;
+        for (engine::Vec2 m : spots) {
+            const engine::Rect a = rect_at(m);
+            const bool on_screen = a.x >= screen.x - 0.5f && a.y >= screen.y - 0.5f &&
+                                   a.x + a.w <= screen.x + screen.w + 0.5f &&
+                                   a.y + a.h <= screen.y + screen.h + 0.5f;
+            float cost = on_screen ? 0.0f : w * h;
+            for (const engine::Rect& b : others) cost += overlap(a, b);
+            if (best_cost < 0 || cost < best_cost) best = m, best_cost = cost;
+            if (cost == 0) break;
+        }
+        crt->anchor_min = crt->anchor_max = {0.5f, 0.5f};
+        crt->anchored_position = {(best.x - centre.x) / k, (best.y - centre.y) / k};
+        crt->size_delta.x = w / k;
+    }
+
+    static float overlap(const engine::Rect& a, const engine::Rect& b) {
+        const float x = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+        const float y = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+        return x > 0 && y > 0 ? x * y : 0.0f;
+    }
+
+    // The HUD's shown widgets, buttons, texts and pictures smaller than a third of the
+    // screen, but for the ringed control itself.
+    std::vector<engine::Rect> hud_rects(const GameObject* ringed) const {
+        std::vector<engine::Rect> out;
+        const GameObject* root = hud.get();
+        if (!root || !root->active_in_hierarchy()) return out;
+        const engine::Rect screen = root->get_component<engine::RectTransform>()
+                                        ? root->get_component<engine::RectTransform>()->screen_rect()
+                                        : engine::Rect{};
+        root->transform().for_each_descendant([&](engine::Transform& t) {
+            const GameObject* go = t.game_object();
+            if (!go->active_in_hierarchy()) return;
+            if (ringed && t.is_child_of(ringed->transform())) return;
+            const auto* rt = go->get_component<engine::RectTransform>();
+            if (!rt) return;
+            const auto* text = go->get_component<engine::Text>();
+            const bool seen = go->get_component<engine::Button>() || go->get_component<engine::Image>() ||
+                              (text && !text->text.empty());
+            if (!seen) return;
+            const engine::Rect r = rt->screen_rect();
+            if (r.w * r.h * 3 > screen.w * screen.h) return;
+            out.push_back(r);
+        });
+        return out;
+    }
+};
+
+// On the move pointer: walking by the keys or a pad's stick does what a touch of the move stick
+// does (which the keys never give, the stick being hidden while they are in use).
+class Tutorial_keys_walk : public engine::Behaviour {
+    NIMBUS_COMPONENT(Tutorial_keys_walk, engine::Behaviour)
+  public:
+    void late_update() override {
+        if (!Tutorial_ingame::tutorial_mode || engine::input::touch_controls_visible()) return;
+        if (engine::input::get_axis_raw("Horizontal") == 0 && engine::input::get_axis_raw("Vertical") == 0) return;
+        game_object()->set_active(false);
+        if (Tutorial_ingame* t = Tutorial_ingame::tutorial_ingame_script.get()) t->next_tutorial(2);
     }
 };
 
 // The hints belong to the first run: on a finished tutorial their triggers are off.
+// A hint waits while a step panel is up, so the two never stand one on the other: its trigger
+// is off until the panel closes, and a hero standing in it then sees the hint at once. A step
+// that comes while a hint is open puts the hint aside until the step is done.
 class Tutorial_hints : public engine::Behaviour {
     NIMBUS_COMPONENT(Tutorial_hints, engine::Behaviour)
   public:
+    engine::Ref<GameObject> steps_frame;              // the frame of the step panels
+    std::vector<engine::Ref<GameObject>> panels;      // the hints' panels
+    std::vector<engine::Ref<GameObject>> set_aside;   // open hints a step has covered
+
     void awake() override {
         if (!Save_Playerpref::Get_Save_string("Tutorial_ingame").empty()) game_object()->set_active(false);
     }
+    void start() override {
+        for (engine::BoxCollider* box : game_object()->get_components_in_children<engine::BoxCollider>())
+            triggers.emplace_back(box);
+    }
+    void late_update() override {
+        const GameObject* frame = steps_frame.get();
+        const bool free = frame == nullptr || !frame->active_in_hierarchy();
+        for (const engine::Ref<engine::BoxCollider>& t : triggers)
+            if (engine::BoxCollider* box = t.get(); box && box->enabled() != free) box->set_enabled(free);
+        if (!free) {
+            for (const engine::Ref<GameObject>& p : panels)
+                if (GameObject* panel = p.get(); panel && panel->active_self()) {
+                    panel->set_active(false);
+                    set_aside.push_back(p);
+                }
+        } else if (!set_aside.empty()) {
+            for (const engine::Ref<GameObject>& p : set_aside)
+                if (GameObject* panel = p.get()) panel->set_active(true);
+            set_aside.clear();
+            engine::time::set_time_scale(0.0f);  // the hint's own freeze, as when it opened
+        }
+    }
+
+  private:
+    std::vector<engine::Ref<engine::BoxCollider>> triggers;
 };
 
 // Which pointer a step's panel leads on to.
@@ -75,6 +227,7 @@ struct Step {
     const char* title;
     const char* body;
     Lead lead = Lead::None;
+    const char* keys_body = nullptr;  // for the keyboard and mouse, when it differs
     const char* button = "Got it!";
 };
 
@@ -90,31 +243,38 @@ const std::vector<Step>& tutorial_steps() {
         {.save_key = "tutorial_move",
          .title = "Walk",
          .body = "Put your left thumb on the stick and drag it\nto walk. Go on, take a few steps!",
-         .lead = Lead::Move},
+         .lead = Lead::Move,
+         .keys_body = "Walk with W A S D or the arrow keys.\nGo on, take a few steps!"},
         {.save_key = "tutorial_look",
          .title = "Look around",
          .body = "Drag the right stick left or right\nto swing the camera around you.",
-         .lead = Lead::Look},
+         .lead = Lead::Look,
+         .keys_body = "Hold the right mouse button and drag\nto swing the camera around you."},
         {.save_key = "tutorial_run",
          .title = "Run",
          .body = "Hold Run to sprint. Running burns stamina\n(the blue bar); stand still to get it back.",
-         .lead = Lead::Run},
+         .lead = Lead::Run,
+         .keys_body = "Hold Shift to sprint. Running burns stamina\n(the blue bar); stand still to get it back."},
         {.save_key = "tutorial_flash",
          .title = "Flash run",
          .body = "Hold Flash to run faster than anything in town.\nThe whole world slows down around you!",
-         .lead = Lead::Flash},
+         .lead = Lead::Flash,
+         .keys_body = "Hold F to run faster than anything in town.\nThe whole world slows down around you!"},
         {.save_key = "tutorial_fly",
          .title = "Take off",
          .body = "Tap Fly to leave the ground, then drag the left\nstick to soar where you look. Land brings you down.",
-         .lead = Lead::Fly},
+         .lead = Lead::Fly,
+         .keys_body = "Press G to leave the ground, then walk with W A S D\nto soar where you look. G again brings you down."},
         {.save_key = "tutorial_laser",
          .title = "Attack",
          .body = "Hold the right stick to attack. Empty-handed you burn\nwith your eye laser; with a gun in hand, you shoot.",
-         .lead = Lead::Action},
+         .lead = Lead::Action,
+         .keys_body = "Hold the left mouse button to attack. Empty-handed\nyou burn with your eye laser; with a gun, you shoot."},
         {.save_key = "tutorial_quick_pistol",
          .title = "Quick draw",
          .body = "Your pistol is ready. Tap the weapons button,\npick the pistol, then hold the right stick to shoot.",
-         .lead = Lead::QuickPanel},
+         .lead = Lead::QuickPanel,
+         .keys_body = "Your pistol is ready. Click the weapons button,\npick the pistol, then hold the left button to shoot."},
         {.save_key = "tutorial_market",
          .title = "The market",
          .body = "Guns, moves and outfits, all for sale.\nOpen the market: the first cash is on us!",
@@ -134,6 +294,7 @@ struct Hint {
     Vec3 half_extents;
     const char* title;
     const char* body;
+    const char* keys_body = nullptr;  // for the keyboard and mouse, when it differs
 };
 
 const std::vector<Hint>& hints() {
@@ -143,7 +304,8 @@ const std::vector<Hint>& hints() {
          .side = 0.0f,
          .half_extents = {7.0f, 1.5f, 1.0f},
          .title = "Weapons!",
-         .body = "Walk over a gun to pick it up. Then hold\nthe right stick to aim and fire."},
+         .body = "Walk over a gun to pick it up. Then hold\nthe right stick to aim and fire.",
+         .keys_body = "Walk over a gun to pick it up. Then hold\nthe left mouse button to aim and fire."},
         {.name = "Hint_crates",
          .ahead = 13.0f,
          .side = -9.0f,
@@ -196,13 +358,21 @@ GameObject* card(GameObject* parent, const std::string& name) {
     return go;
 }
 
-void card_texts(GameObject* go, const std::string& title, const std::string& body) {
+void card_texts(GameObject* go, const std::string& title, const std::string& body,
+                const std::string& keys_body = "") {
     text(widget("Title", go, {0.5f, 1}, {0, -60}, {760, 70}), title, 44, engine::TextAlign::MiddleCenter, kAccent);
-    text(widget("Body", go, {0.5f, 0.5f}, {0, 15}, {760, 170}), body, 30, engine::TextAlign::MiddleCenter);
+    GameObject* b = widget("Body", go, {0.5f, 0.5f}, {0, 15}, {760, 170});
+    engine::Text* t = text(b, body, 30, engine::TextAlign::MiddleCenter);
+    if (keys_body.empty()) return;
+    auto* words = b->add_component<Tutorial_device_text>();
+    words->label = t;
+    words->touch = body;
+    words->keys = keys_body;
 }
 
-// A pulsing ring with a caption above it, hidden until the tutorial shows it.
-GameObject* pointer(GameObject* overlay, const std::string& name, GameObject* control, const std::string& caption) {
+// A pulsing ring with a caption by it, hidden until the tutorial shows it.
+GameObject* pointer(GameObject* overlay, const std::string& name, GameObject* control, const std::string& caption,
+                    const std::string& keys_caption, GameObject* hud) {
     GameObject* go = widget(name, overlay, {0.5f, 0.5f}, {0, 0}, {160, 160});
     auto* ring = go->add_component<engine::Image>();
     ring->color = kAccent;
@@ -213,10 +383,19 @@ GameObject* pointer(GameObject* overlay, const std::string& name, GameObject* co
     beat.loop = true;
     anim->add_state(beat);
     anim->use_unscaled_time = true;
-    go->add_component<Tutorial_pointer>()->control = control;
+    auto* follow = go->add_component<Tutorial_pointer>();
+    follow->control = control;
+    follow->hud = hud;
     if (!caption.empty()) {
         GameObject* label = widget("Caption", go, {0.5f, 1}, {0, 34}, {340, 50});
-        text(label, caption, 30, engine::TextAlign::MiddleCenter, kAccent);
+        engine::Text* t = text(label, caption, 30, engine::TextAlign::MiddleCenter, kAccent);
+        follow->caption = label;
+        if (!keys_caption.empty()) {
+            auto* words = label->add_component<Tutorial_device_text>();
+            words->label = t;
+            words->touch = caption;
+            words->keys = keys_caption;
+        }
     }
     go->set_active(false);
     return go;
@@ -287,11 +466,12 @@ GameObject* wired(engine::Scene& scene, const std::string& field) {
 // The pointer for the hooks that name it under these fields: one already made for the
 // control, else a new one ringing `control`; every field named is given it.
 GameObject* pointer_for(engine::Scene& scene, GameObject* overlay, std::initializer_list<const char*> fields,
-                        GameObject* control, const std::string& caption) {
+                        GameObject* control, const std::string& caption, const std::string& keys_caption,
+                        GameObject* hud) {
     GameObject* p = nullptr;
     for (const char* f : fields)
         if (!p) p = wired(scene, f);
-    if (!p) p = pointer(overlay, *fields.begin(), control, caption);
+    if (!p) p = pointer(overlay, *fields.begin(), control, caption, keys_caption, hud);
     for (const char* f : fields) wire(scene, f, p);
     return p;
 }
@@ -309,7 +489,7 @@ GameObject* hint_trigger(const Hint& h, Vec3 start, Vec3 forward, Vec3 right, fl
     GameObject* panel = modal_backdrop(overlay, std::string(h.name) + "_panel");
     GameObject* hint_card = card(panel, "card");
     button(hint_card, "Hint_close", {0, 60}, "OK!", volume, "off_tutorial");
-    card_texts(hint_card, h.title, h.body);
+    card_texts(hint_card, h.title, h.body, h.keys_body ? h.keys_body : "");
     panel->set_active(false);
     hint->small_tutorial_panel = panel;
     return volume;
@@ -317,11 +497,26 @@ GameObject* hint_trigger(const Hint& h, Vec3 start, Vec3 forward, Vec3 right, fl
 
 }  // namespace
 
-NIMBUS_REGISTER(Tutorial_hints) {}
+NIMBUS_REGISTER(Tutorial_hints) {
+    t.field("steps_frame", &Tutorial_hints::steps_frame)
+        .field("panels", &Tutorial_hints::panels)
+        .field("set_aside", &Tutorial_hints::set_aside);
+}
 
 NIMBUS_REGISTER(Tutorial_pointer) {
-    t.field("control", &Tutorial_pointer::control).field("margin", &Tutorial_pointer::margin);
+    t.field("control", &Tutorial_pointer::control)
+        .field("caption", &Tutorial_pointer::caption)
+        .field("hud", &Tutorial_pointer::hud)
+        .field("margin", &Tutorial_pointer::margin);
 }
+
+NIMBUS_REGISTER(Tutorial_device_text) {
+    t.field("label", &Tutorial_device_text::label)
+        .field("touch", &Tutorial_device_text::touch)
+        .field("keys", &Tutorial_device_text::keys);
+}
+
+NIMBUS_REGISTER(Tutorial_keys_walk) {}
 
 void build_tutorial(engine::Scene& scene, const content::city::CityLayout& layout, const HudObjects& hud,
                     const MissionObjects& missions) {
@@ -340,15 +535,18 @@ void build_tutorial(engine::Scene& scene, const content::city::CityLayout& layou
     const bool quick_steps = quick_open && quick_pistol;
     const bool market_steps = market_open != nullptr;
 
-    auto ring = [&](std::initializer_list<const char*> fields, GameObject* control, const char* caption) {
-        return pointer_for(scene, overlay, fields, control, caption);
+    auto ring = [&](std::initializer_list<const char*> fields, GameObject* control, const char* caption,
+                    const char* keys_caption = "") {
+        return pointer_for(scene, overlay, fields, control, caption, keys_caption, hud.canvas);
     };
-    GameObject* move = ring({"move_joystick_guide"}, hud.move, "Drag to walk");
-    GameObject* look = ring({"rotate_cam_guide"}, hud.camera_rotate, "Drag to look");
-    GameObject* run = ring({"run_joystick_guide"}, hud.run_btn, "Hold to run");
-    GameObject* flash = ring({"jump_joystick_guide"}, hud.flash_btn, "Hold to flash");
-    GameObject* fly = ring({"fly_btn_guide"}, hud.flyon_btn, "Tap to fly");
-    GameObject* action = ring({"overview_joystick_guide"}, hud.camera_rotate, "Hold to attack");
+    GameObject* move = ring({"move_joystick_guide"}, hud.move, "Drag to walk", "W A S D to walk");
+    move->add_component<Tutorial_keys_walk>();
+    GameObject* look = ring({"rotate_cam_guide"}, hud.camera_rotate, "Drag to look", "Right-drag to look");
+    GameObject* run = ring({"run_joystick_guide"}, hud.run_btn, "Hold to run", "Hold Shift to run");
+    GameObject* flash = ring({"jump_joystick_guide"}, hud.flash_btn, "Hold to flash", "Hold F to flash");
+    GameObject* fly = ring({"fly_btn_guide"}, hud.flyon_btn, "Tap to fly", "Press G to fly");
+    GameObject* action = ring({"overview_joystick_guide"}, hud.camera_rotate, "Hold to attack",
+                              "Hold the left button");
 
     GameObject* quick = nullptr;
     if (quick_steps) {
@@ -402,7 +600,7 @@ void build_tutorial(engine::Scene& scene, const content::city::CityLayout& layou
         auto* step = go_on->add_component<next_tutorial_guide_continue_btn>();
         step->save_key = s.save_key;
         step->guidence_object_in_canvas = lead;
-        card_texts(panel, s.title, s.body);
+        card_texts(panel, s.title, s.body, s.keys_body ? s.keys_body : "");
         panel->set_active(false);
         tut->tuts.emplace_back(panel);
     }
@@ -418,11 +616,15 @@ void build_tutorial(engine::Scene& scene, const content::city::CityLayout& layou
     const Vec3 forward{std::sin(yaw), 0, std::cos(yaw)};
     const Vec3 right{forward.z, 0, -forward.x};
     GameObject* hint_group = GameObject::create("Tutorial_hints");
-    for (const Hint& h : hints())
-        hint_trigger(h, layout.hero_start, forward, right, layout.hero_start_yaw_degrees, overlay)
-            ->transform()
-            .set_parent(&hint_group->transform(), true);
-    hint_group->add_component<Tutorial_hints>();
+    std::vector<GameObject*> volumes;
+    for (const Hint& h : hints()) {
+        volumes.push_back(hint_trigger(h, layout.hero_start, forward, right, layout.hero_start_yaw_degrees, overlay));
+        volumes.back()->transform().set_parent(&hint_group->transform(), true);
+    }
+    auto* waits = hint_group->add_component<Tutorial_hints>();
+    waits->steps_frame = frame;
+    for (GameObject* v : volumes)
+        if (auto* h = v->get_component<small_tutorial>()) waits->panels.emplace_back(h->small_tutorial_panel.get());
 
     tutorial_go->set_active(true);
 }

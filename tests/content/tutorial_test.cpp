@@ -4,7 +4,12 @@
 // back once the hero leaves.
 #include <gtest/gtest.h>
 
+#include <SDL2/SDL.h>
+
 #include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/widgets.h"
 #include "first_scene_fixture.h"
@@ -165,6 +170,102 @@ TEST(TutorialScene, TheQuickDrawStepGoesThroughTheQuickPanelToAShotWithThePistol
     EXPECT_EQ(shown_step(), "");
     s.frames(60 + 20);
     EXPECT_EQ(shown_step(), "tutorial_complete");
+}
+
+// A keyboard player: the keys hide the sticks, so the walk step takes walking by the keys, and
+// the texts speak of keys.
+TEST(TutorialScene, WalkingByTheKeysDoesTheWalkStepAndTheTextsNameTheKeys) {
+    const std::string folder = fresh_folder("tutorial-keys");
+    FirstScene s(folder, Tutorial::AsStored);
+    ASSERT_TRUE(s.loaded);
+    P::Save_string("tutorial_welcome", "tutorial_welcome");
+    auto key = [&](Uint32 type) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = SDLK_w;
+        s.in->handle_event(e);
+    };
+    s.frames(84);
+    ASSERT_EQ(shown_step(), "tutorial_move");
+    const auto body = [] {
+        return GameObject::find("tutorial_move")->transform().find("Body")->game_object()->get_component<engine::Text>()->text;
+    };
+    EXPECT_NE(body().find("left thumb"), std::string::npos);
+    key(SDL_KEYDOWN);
+    s.frames(1);
+    EXPECT_NE(body().find("W A S D"), std::string::npos);
+    key(SDL_KEYUP);
+    press_continue(s);
+    ASSERT_TRUE(showing("move_joystick_guide"));
+    EXPECT_EQ(GameObject::find("move_joystick_guide")->transform().find("Caption")->game_object()->get_component<engine::Text>()->text,
+              "W A S D to walk");
+
+    key(SDL_KEYDOWN);
+    s.frames(30);
+    key(SDL_KEYUP);
+    EXPECT_FALSE(showing("move_joystick_guide"));
+    s.frames(100);
+    EXPECT_EQ(shown_step(), "tutorial_look");
+}
+
+// Each pointer's caption stays on the screen and off the HUD's buttons, on a phone's and a
+// tablet's screens.
+TEST(TutorialScene, PointerCaptionsStayOnScreenAndOffTheButtons) {
+    FirstScene s(fresh_folder("tutorial-captions"), Tutorial::AsStored);
+    ASSERT_TRUE(s.loaded);
+    for (const auto& p : Tutorial_ingame::tutorial_ingame_script->tuts) P::Save_string(p->name(), p->name());
+    s.frames(2);
+    GameObject* canvas = GameObject::find("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    const char* pointers[] = {"move_joystick_guide", "rotate_cam_guide", "run_joystick_guide", "jump_joystick_guide",
+                              "fly_btn_guide", "overview_joystick_guide"};
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{2400, 1080}, std::pair{1024, 768}}) {
+        engine::render::set_screen_size(w, h);
+        for (const char* name : pointers) {
+            SCOPED_TRACE(std::string(name) + " at " + std::to_string(w) + "x" + std::to_string(h));
+            engine::Transform* t = GameObject::find("Tutorial_pointers")->transform().find(name);
+            ASSERT_NE(t, nullptr);
+            GameObject* pointer = t->game_object();
+            pointer->set_active(true);
+            s.frames(2);
+            engine::Transform* caption = pointer->transform().find("Caption");
+            ASSERT_NE(caption, nullptr);
+            const engine::Rect c = caption->game_object()->get_component<engine::RectTransform>()->screen_rect();
+            EXPECT_GE(c.x, 0);
+            EXPECT_GE(c.y, 0);
+            EXPECT_LE(c.x + c.w, w + 0.5f);
+            EXPECT_LE(c.y + c.h, h + 0.5f);
+            for (auto* b : canvas->get_components_in_children<engine::Button>()) {
+                const engine::Rect r = b->game_object()->get_component<engine::RectTransform>()->screen_rect();
+                const bool apart = c.x >= r.x + r.w || r.x >= c.x + c.w || c.y >= r.y + r.h || r.y >= c.y + c.h;
+                EXPECT_TRUE(apart) << b->game_object()->name();
+            }
+            pointer->set_active(false);
+        }
+    }
+    engine::render::set_screen_size(1280, 720);
+}
+
+// A hint and a step panel never stand one on the other: a step that comes while a hint is open
+// (the game runs under panels once the hero has run) puts the hint aside until it is done.
+TEST(TutorialScene, AStepThatComesWhileAHintIsOpenPutsTheHintAsideUntilItIsDone) {
+    FirstScene s(fresh_folder("tutorial-hint-step"), Tutorial::AsStored);
+    ASSERT_TRUE(s.loaded);
+    for (const auto& p : Tutorial_ingame::tutorial_ingame_script->tuts)
+        if (p->name() != "tutorial_look") P::Save_string(p->name(), p->name());
+    GameObject* hint = GameObject::find("Hint_weapons");
+    ASSERT_NE(hint, nullptr);
+    s.frames(2);
+    s.hero()->transform().set_position(hint->transform().position() - Vec3{0, 0.5f, 0});
+    s.frames(3);
+    ASSERT_TRUE(showing("Hint_weapons_panel"));
+    engine::time::set_time_scale(1.0f);  // as the run undo does every frame
+    s.frames(84);
+    ASSERT_EQ(shown_step(), "tutorial_look");
+    EXPECT_FALSE(showing("Hint_weapons_panel"));
+    press_continue(s);
+    EXPECT_TRUE(showing("Hint_weapons_panel"));
+    EXPECT_EQ(engine::time::time_scale(), 0.0f);
 }
 
 // Every step seen but the tutorial not yet marked finished: no panel stops the game, and the
