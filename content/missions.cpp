@@ -10,6 +10,7 @@
 #include "content/missions_kit.h"
 #include "content/ui_builders.h"
 #include "engine/physics/collider.h"
+#include "engine/render/camera.h"
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/rect_transform.h"
@@ -70,7 +71,41 @@ class Mission_first_destination : public engine::Behaviour {
     }
 };
 
+// On the destination marker: its distance sits under it, or over it in the lower half of the
+// screen, so the edge placement never pushes the number off the bottom; and the marker is not
+// drawn while the play camera is off (the market room has the screen then).
+class Destination_marker_view : public engine::Behaviour {
+    NIMBUS_COMPONENT(Destination_marker_view, engine::Behaviour)
+  public:
+    engine::Ref<Mission_Generic_System> missions_system;
+    engine::Ref<GameObject> distance;  // the distance text's widget
+    float spacing = 22;                // reference pixels from the marker's centre to the text's
+
+    void late_update() override {
+        auto* own = get_component<engine::RectTransform>();
+        GameObject* d = distance.get();
+        auto* drt = d ? d->get_component<engine::RectTransform>() : nullptr;
+        if (!own || !drt) return;
+        const engine::Rect r = own->screen_rect();
+        const engine::Rect screen = own->parent_screen_rect();
+        const bool low = r.center().y < screen.y + screen.h * 0.5f;
+        drt->anchor_min = drt->anchor_max = {0.5f, low ? 1.0f : 0.0f};
+        drt->anchored_position = {0, low ? spacing : -spacing};
+        const Mission_Generic_System* m = missions_system.get();
+        const engine::Camera* cam = m ? m->mainCamera.get() : nullptr;
+        const bool seen = cam == nullptr || (cam->enabled() && cam->game_object()->active_in_hierarchy());
+        if (auto* img = get_component<engine::Image>(); img && img->enabled() != seen) img->set_enabled(seen);
+        if (auto* t = d->get_component<engine::Text>(); t && t->enabled() != seen) t->set_enabled(seen);
+    }
+};
+
 }  // namespace
+
+NIMBUS_REGISTER(Destination_marker_view) {
+    t.field("missions_system", &Destination_marker_view::missions_system)
+        .field("distance", &Destination_marker_view::distance)
+        .field("spacing", &Destination_marker_view::spacing);
+}
 
 NIMBUS_REGISTER(Mission_first_destination) {
     t.field("missions_system", &Mission_first_destination::missions_system)
@@ -217,6 +252,10 @@ MissionObjects build_missions(const content::city::CityLayout& L, GameObject* ca
         text(widget("Destination_distance", marker, {0.5f, 0}, {0, -22}, {120, 34}), "", 24,
              engine::TextAlign::MiddleCenter);
     marker->set_active(false);
+    {
+        auto* view = marker->add_component<Destination_marker_view>();
+        view->distance = distance->game_object();
+    }
 
     GameObject* kill_goal = widget("Kill_people_text", ui, {0.5f, 1}, {0, -120}, {500, 50});
     engine::Text* kill_text = text(kill_goal, "", 32, engine::TextAlign::MiddleCenter);
@@ -233,6 +272,7 @@ MissionObjects build_missions(const content::city::CityLayout& L, GameObject* ca
     sys->distance_to_destination = distance;
     sys->myRectTransform = marker->get_component<engine::RectTransform>();
     sys->offset = Vec3{0, 2, 0};  // over a man's head
+    marker->get_component<Destination_marker_view>()->missions_system = sys;
 
     for (const MissionData& m : story) {
         GameObject* g = GameObject::create(m.name);

@@ -13,6 +13,9 @@
 #include "game/foundation/enum_save_var.h"
 #include "game/foundation/save_playerpref.h"
 #include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/widgets.h"
 #include "game/missions/generic_dialogues.h"
 #include "game/missions/mission_generic_system.h"
 
@@ -103,6 +106,41 @@ TEST(MissionsStory, TheFirstTwoMissionsPlayFromStartToPassAndStayPassed) {
     EXPECT_TRUE(sys->myRectTransform->game_object()->active_self());
     EXPECT_EQ(engine::GameObject::find("Fixer_Dario"), nullptr);  // both groups are off
     EXPECT_EQ(engine::GameObject::find("Fixer_Dario_tip"), nullptr);
+}
+
+// The marker's distance is read wherever the edge placement puts the marker: a destination
+// behind the hero sends it to the bottom edge, and the number moves over it there; with the
+// play camera off (the market room) neither is drawn.
+TEST(MissionsStory, TheMarkersDistanceStaysOnScreenAndTheMarkerGoesWithThePlayCamera) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    Mission_Generic_System* sys = mission_system();
+    ASSERT_NE(sys, nullptr);
+    s.frames(2);
+    engine::Camera* cam = sys->mainCamera.get();
+    ASSERT_NE(cam, nullptr);
+    auto* marker = sys->myRectTransform.get();
+    auto* text = sys->distance_to_destination.get();
+    const auto screen = marker->parent_screen_rect();
+    for (float ahead : {-30.0f, 30.0f}) {
+        SCOPED_TRACE(ahead);
+        engine::Vec3 at = cam->transform().position() + cam->transform().forward() * ahead;
+        at.y = cam->transform().position().y - 4;  // below the view when in front
+        sys->destiny_point_selected->transform().set_position(at);
+        s.frames(2);
+        const auto t = text->game_object()->get_component<engine::RectTransform>()->screen_rect();
+        EXPECT_GE(t.y, screen.y);
+        EXPECT_LE(t.y + t.h, screen.y + screen.h);
+        EXPECT_FALSE(text->text.empty());
+        EXPECT_TRUE(marker->game_object()->get_component<engine::Image>()->enabled());
+    }
+    cam->set_enabled(false);
+    s.frames(2);
+    EXPECT_FALSE(marker->game_object()->get_component<engine::Image>()->enabled());
+    EXPECT_FALSE(text->enabled());
+    cam->set_enabled(true);
+    s.frames(2);
+    EXPECT_TRUE(text->enabled());
 }
 
 // The story's data as the scene holds it: every dialogue point has lines, none empty, ends on
