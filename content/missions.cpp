@@ -236,12 +236,13 @@ MissionObjects build_missions(const content::city::CityLayout& L, GameObject* ca
     button("Guide_continue", guide, {0.5f, 0}, {0, 70}, "Continue", guide, "continue_btn");
     guide->set_active(false);
 
-    GameObject* pass = widget("Mission_pass_panel", ui, {0.5f, 0.5f}, {0, 30}, {760, 420});
+    // Right of the middle: the native ad it opens with stands at the screen's left edge.
+    GameObject* pass = widget("Mission_pass_panel", ui, {0.5f, 0.5f}, {100, 20}, {560, 480});
     pass->add_component<engine::Image>()->color = Color{0.06f, 0.12f, 0.08f, 0.93f};
     auto* freeze = pass->add_component<False_object>();
     freeze->mission_pass_panel = pass;
     engine::Text* pass_text =
-        text(widget("Mission_pass_text", pass, {0.5f, 0.5f}, {0, 50}, {720, 300}), "", 28,
+        text(widget("Mission_pass_text", pass, {0.5f, 0.5f}, {0, 60}, {520, 340}), "", 28,
              engine::TextAlign::MiddleCenter);
     button("Mission_pass_continue", pass, {0.5f, 0}, {0, 70}, "Continue", pass, "Continue_btn");
     pass->set_active(false);

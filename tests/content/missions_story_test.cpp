@@ -6,7 +6,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/render/renderer.h"
 #include "engine/runtime/runtime.h"
+#include "engine/runtime/service_overlays.h"
+#include "engine/services/local_ad_sdk.h"
 #include "engine/runtime/script_actions.h"
 #include "engine/runtime/timeline.h"
 #include "first_scene_fixture.h"
@@ -141,6 +144,36 @@ TEST(MissionsStory, TheMarkersDistanceStaysOnScreenAndTheMarkerGoesWithThePlayCa
     cam->set_enabled(true);
     s.frames(2);
     EXPECT_TRUE(text->enabled());
+}
+
+// The pass panel opens with the native ad at the screen's left edge (the ad takes the presses
+// that land on it): the panel, its message and its button stay clear of the ad, on a phone's
+// and a tablet's screens.
+TEST(MissionsStory, ThePassPanelStaysClearOfTheNativeAdItOpensWith) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    Mission_Generic_System* sys = mission_system();
+    ASSERT_NE(sys, nullptr);
+    s.frames(2);
+    sys->Mission_Complete();
+    s.frames(2);
+    std::vector<engine::services::NativeViewState> shown;
+    for (const auto& v : engine::services::local_ads().native_views())
+        if (v.visible) shown.push_back(v);
+    ASSERT_FALSE(shown.empty()) << "passing a mission shows the native ad";
+    engine::GameObject* panel = sys->mission_pass_panel.get();
+    ASSERT_TRUE(panel && panel->active_in_hierarchy());
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{2400, 1080}, std::pair{1024, 768}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        engine::render::set_screen_size(w, h);
+        for (const auto& v : shown) {
+            const auto ad = engine::runtime::native_ad_layout(v, w, h).panel;
+            const auto r = panel->get_component<engine::RectTransform>()->screen_rect();
+            EXPECT_GE(r.x, ad.x + ad.w) << "the panel from " << r.x << ", the ad to " << ad.x + ad.w;
+            EXPECT_LE(r.x + r.w, static_cast<float>(w));
+        }
+    }
+    engine::render::set_screen_size(1280, 720);
 }
 
 // The story's data as the scene holds it: every dialogue point has lines, none empty, ends on
