@@ -1,6 +1,8 @@
 // The play HUD for a phone held sideways (laid out on the 1280 x 720 reference): bars and money
 // along the top, the movement stick under the left thumb, the camera / action stick under the
-// right thumb with Jump, Run and Flash in an arc above it, the flight buttons above those.
+// right thumb with Jump, Run and Flash in an arc above it, the flight buttons above Jump. A wide
+// phone (20:9) is only about 644 reference pixels high, so the right column from the stick up to
+// the money under the top edge is packed to fit that height.
 // Touch targets are at least 110 reference pixels (about 9 mm on a 6-inch phone); nothing sits
 // inside a stick's area. Every widget is a plain button under a mouse too.
 #include <cmath>
@@ -164,7 +166,7 @@ HudObjects build_hud(GameObject* controller) {
         h.stamina_text, "100%");
 
     // Top right: money.
-    h.money_text = widget("total_score_gameplay", ui, {1, 1}, {-24, -20}, {300, 44}, {1, 1});
+    h.money_text = widget("total_score_gameplay", ui, {1, 1}, {-24, -20}, {220, 44}, {1, 1});
     {
         auto* t = h.money_text->add_component<engine::Text>();
         t->text = "$0";
@@ -203,22 +205,23 @@ HudObjects build_hud(GameObject* controller) {
     image(move_knob, {1, 1, 1, 0.5f}, "hud_disc");
     move_stick->add_component<engine::input::TouchStick>()->knob = move_knob;
 
-    h.camera_rotate = widget("Camera_Rotate_Action", ui, {1, 0}, {-190, 190}, {320, 320});
-    GameObject* rotate_stick = widget("RotateStick", h.camera_rotate, {0.5f, 0.5f}, {0, 0}, {240, 240});
+    h.camera_rotate = widget("Camera_Rotate_Action", ui, {1, 0}, {-170, 165}, {280, 280});
+    GameObject* rotate_stick = widget("RotateStick", h.camera_rotate, {0.5f, 0.5f}, {0, 0}, {220, 220});
     image(rotate_stick, {1, 1, 1, 0.22f}, "hud_disc");
     GameObject* rotate_knob = widget("RotateKnob", rotate_stick, {0.5f, 0.5f}, {0, 0}, {100, 100});
     image(rotate_knob, {1, 0.55f, 0.45f, 0.55f}, "hud_disc");
     rotate_stick->add_component<engine::input::TouchStick>()->knob = rotate_knob;
 
-    // Held buttons in an arc above the right stick (its area ends 350 px up).
-    h.jump_btn = hold_button(ui, "Jump", "Jump", {-90, 430}, 120, {0.95f, 0.85f, 0.3f, 0.6f});
-    h.run_btn = hold_button(ui, "Run", "Run", {-235, 455}, 120, {0.35f, 0.85f, 0.45f, 0.6f});
-    h.flash_btn = hold_button(ui, "Flash", "Flash", {-380, 430}, 120, {0.35f, 0.7f, 1.0f, 0.6f});
+    // Held buttons in an arc above the right stick (its area ends 305 px up).
+    h.jump_btn = hold_button(ui, "Jump", "Jump", {-90, 385}, 120, {0.95f, 0.85f, 0.3f, 0.6f});
+    h.run_btn = hold_button(ui, "Run", "Run", {-235, 410}, 120, {0.35f, 0.85f, 0.45f, 0.6f});
+    h.flash_btn = hold_button(ui, "Flash", "Flash", {-380, 385}, 120, {0.35f, 0.7f, 1.0f, 0.6f});
 
-    // Flight: the start button, and the stop button that replaces it while flying.
-    h.flyon_btn = click_button(ui, "flyon_btn", "Fly", {1, 0}, {-90, 580}, {120, 120},
+    // Flight: the start button, and the stop button that replaces it while flying; above Jump
+    // and under the money (455 to 565 px up, the money's foot is 580 up on a 20:9 phone).
+    h.flyon_btn = click_button(ui, "flyon_btn", "Fly", {1, 0}, {-90, 510}, {110, 110},
                                {0.85f, 0.45f, 1.0f, 0.6f}, controller, "fly_click");
-    h.flyoff_btn = click_button(ui, "flyoff_btn", "Land", {1, 0}, {-90, 580}, {120, 120},
+    h.flyoff_btn = click_button(ui, "flyoff_btn", "Land", {1, 0}, {-90, 510}, {110, 110},
                                 {0.6f, 0.6f, 0.7f, 0.6f}, controller, "fly_off");
     h.flyoff_btn->set_active(false);
     for (GameObject* go : {h.flyon_btn, h.flyoff_btn})
@@ -232,7 +235,7 @@ HudObjects build_hud(GameObject* controller) {
     h.car_drive_btn = click_button(ui, "car_drive_btn", "Drive", {0, 0}, {420, 110}, {120, 120},
                                    {0.9f, 0.9f, 0.9f, 0.6f}, controller, "drive_car");
     h.car_drive_btn->set_active(false);
-    h.kick_btn = click_button(ui, "kick_btn", "Kick", {1, 0}, {-520, 430}, {120, 120},
+    h.kick_btn = click_button(ui, "kick_btn", "Kick", {1, 0}, {-520, 385}, {120, 120},
                               {1, 0.5f, 0.3f, 0.6f}, controller, "super_kick");
     h.kick_btn->set_active(false);
     h.car_exit_btn = click_button(h.drive_car_ui, "car_exit_btn", "Exit", {1, 1}, {-90, -150}, {120, 120},

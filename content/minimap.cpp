@@ -1,8 +1,9 @@
 // The minimap: a drawn map of the city's blocks around the hero, north up, at the bottom between
-// the hero's figure and the right stick's area (the top left under the bars holds the market and
-// quick-selection buttons), with the hero, the mission's destination and the officers after him as
-// dots. Each dot follows a world marker (`Clamped_inside_minimap`, a child of what it marks), so
-// a far destination or officer clings to the map's ring in its direction.
+// the hero's figure and the right stick's area, clear of the stick on a 4:3 tablet too (the top
+// left under the bars holds the market and quick-selection buttons), with the hero, the mission's
+// destination and the officers after him as dots. Each dot follows a world marker
+// (`Clamped_inside_minimap`, a child of what it marks), so a far destination or officer clings
+// to the map's ring in its direction.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -176,7 +177,7 @@ NIMBUS_REGISTER(Minimap_view) {
 
 void build_minimap(const city::CityLayout& layout, const HudObjects& hud, GameObject* hero) {
     const float size = kMapHalfPixels * 2;
-    GameObject* frame = widget("minimap", hud.player_control_ui, {0.5f, 0}, {175, 16}, {size + 8, size + 8}, {0.5f, 0});
+    GameObject* frame = widget("minimap", hud.player_control_ui, {0.5f, 0}, {100, 16}, {size + 8, size + 8}, {0.5f, 0});
     frame->add_component<engine::Image>()->color = {0, 0, 0, 0.6f};
     GameObject* map = widget("minimap_area", frame, {0.5f, 0.5f}, {0, 0}, {size, size});
     map->add_component<engine::Image>()->color = {0.16f, 0.17f, 0.2f, 0.75f};  // the streets

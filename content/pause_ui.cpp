@@ -84,7 +84,7 @@ void build_pause_ui(const HudObjects& hud, GameObject* hero, GameObject* camera)
     {
         auto* rt = pause_btn->get_component<engine::RectTransform>();
         rt->pivot = {1, 1};
-        rt->anchored_position = {-340, -16};
+        rt->anchored_position = {-256, -16};
     }
     m->text_mesh_reward_money_decide_text_pause_gameplay =
         text(hud.player_control_ui, "text_mesh_reward_money_decide_text_pause_gameplay", "", 22, {0, 0},
@@ -93,7 +93,7 @@ void build_pause_ui(const HudObjects& hud, GameObject* hero, GameObject* camera)
         auto* rt = m->text_mesh_reward_money_decide_text_pause_gameplay->game_object()
                        ->get_component<engine::RectTransform>();
         rt->anchor_min = rt->anchor_max = {1, 1};
-        rt->anchored_position = {-388, -128};
+        rt->anchored_position = {-304, -128};
     }
 
     // The pause panel: a card with the money, the offer and the three ways out.

@@ -78,6 +78,35 @@ TEST(HudLayout, CornerPiecesShownTogetherKeepApart) {
     engine::render::set_screen_size(1280, 720);
 }
 
+// Every control and display on screen at one time, on foot and in a car, keeps clear of the
+// others on every screen shape: a wide phone is shorter in reference pixels than the reference.
+TEST(HudLayout, PiecesShownTogetherDoNotOverlapEachOther) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    s.frames(2);
+    const std::vector<std::vector<std::string>> together = {
+        {"flyon_btn", "pause_btn", "total_score_gameplay", "text_mesh_reward_money_decide_text_pause_gameplay",
+         "Instant_action", "police_star_strip", "player_health_bar_frame", "player_stamina_bar_frame", "Jump",
+         "Run", "Flash", "Move", "Camera_Rotate_Action", "car_drive_btn", "kick_btn", "market_btn", "minimap"},
+        {"flyoff_btn", "Jump", "Run", "Flash", "total_score_gameplay", "pause_btn"},
+        {"car_exit_btn", "Left", "Right", "Race", "Brake", "police_star_strip"},
+    };
+    for (auto [w, h] : kScreens) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        engine::render::set_screen_size(w, h);
+        for (const auto& set : together)
+            for (std::size_t i = 0; i < set.size(); ++i) {
+                const Rect a = rect_of(set[i]);
+                EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.x + a.w <= float(w) && a.y + a.h <= float(h))
+                    << set[i] << " " << str(a) << " leaves the screen";
+                for (std::size_t j = i + 1; j < set.size(); ++j)
+                    EXPECT_FALSE(overlap(a, rect_of(set[j])))
+                        << set[i] << " " << str(a) << " over " << set[j] << " " << str(rect_of(set[j]));
+            }
+    }
+    engine::render::set_screen_size(1280, 720);
+}
+
 TEST(HudLayout, PanelsThatShowTheNativeAdKeepTheirButtonsClearOfIt) {
     FirstScene s;
     ASSERT_TRUE(s.loaded);
