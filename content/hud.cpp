@@ -77,11 +77,13 @@ GameObject* hold_button(GameObject* parent, const std::string& name, const std::
     return go;
 }
 
-// A clickable button calling `method` on `target` by name.
+// A clickable button calling `method` on `target` by name: round, or a plain card for a caption
+// wider than a disc of the button's height.
 GameObject* click_button(GameObject* parent, const std::string& name, const std::string& caption,
-                         Vec2 anchor, Vec2 pos, Vec2 size, Color c, GameObject* target, const std::string& method) {
+                         Vec2 anchor, Vec2 pos, Vec2 size, Color c, GameObject* target, const std::string& method,
+                         const std::string& texture = "hud_disc") {
     GameObject* go = widget(name, parent, anchor, pos, size);
-    image(go, c, "hud_disc");
+    image(go, c, texture);
     auto* b = go->add_component<engine::Button>();
     if (target && !method.empty()) b->add_handler(target, method);
     label(go, "Label", caption, 22, size);
@@ -268,6 +270,7 @@ HudObjects build_hud(GameObject* controller) {
     h.lose_panel = widget("lose_panel", h.canvas, {0.5f, 0.5f}, {0, 0}, {0, 0});
     full(h.lose_panel);
     image(h.lose_panel, {0.05f, 0, 0, 0.7f});
+    h.lose_panel->add_component<engine::Button>();  // takes the presses meant for the controls under it
     // The defeat shows the native ad view at the left edge (360 wide): the panel's middle sits
     // right of the screen's centre so the ad covers none of its buttons.
     constexpr float kClearOfNativeAd = 180;
@@ -275,12 +278,12 @@ HudObjects build_hud(GameObject* controller) {
         ->game_object()->get_component<engine::RectTransform>()->anchored_position = {kClearOfNativeAd, 0};
     click_button(h.lose_panel, "Retrieve_With_Rewarded_video", "Watch to revive", {0.5f, 0.5f},
                  {kClearOfNativeAd - 230, -120}, {200, 110}, {0.3f, 0.8f, 0.4f, 0.9f}, controller,
-                 "Retrieve_With_Rewarded_video");
+                 "Retrieve_With_Rewarded_video", "");
     h.retrieve_money_btn = click_button(h.lose_panel, "retrieve_money_btn", "Revive $1000", {0.5f, 0.5f},
                                         {kClearOfNativeAd, -120}, {200, 110}, {0.95f, 0.8f, 0.3f, 0.9f},
-                                        controller, "Retrieve_with_money");
+                                        controller, "Retrieve_with_money", "");
     click_button(h.lose_panel, "menu", "Menu", {0.5f, 0.5f}, {kClearOfNativeAd + 230, -120}, {200, 110},
-                 {0.7f, 0.7f, 0.75f, 0.9f}, controller, "menu");
+                 {0.7f, 0.7f, 0.75f, 0.9f}, controller, "menu", "");
     h.lose_panel->set_active(false);
 
     // Floating money notices under the ammunition counter, hidden until a pickup pays. The right

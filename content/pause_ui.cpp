@@ -11,6 +11,7 @@
 #include "engine/ui/widgets.h"
 #include "game/frontend/handheldgun_bulletsshowcanvas.h"
 #include "game/hud/ui_manager.h"
+#include "game/player/player_tps_controller.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -95,6 +96,14 @@ void build_pause_ui(const HudObjects& hud, GameObject* hero, GameObject* camera)
         rt->anchor_min = rt->anchor_max = {1, 1};
         rt->anchored_position = {-304, -128};
     }
+
+    // The panels that hold the play view (the defeat, the stamina offer, the quick selection) are
+    // drawn over all of it, the mission marker and the star strip included, and under the pause
+    // panel, the settings and the market made after them.
+    for (GameObject* p : {hud.lose_panel, hud.watch_video_get_full_stamina})
+        if (p) p->transform().set_as_last_sibling();
+    if (auto* c = hero ? hero->get_component<Player_Tps_Controller>() : nullptr)
+        if (GameObject* quick = c->store.instant_action_gun_combo_panel.get()) quick->transform().set_as_last_sibling();
 
     // The pause panel: a card with the money, the offer and the three ways out.
     GameObject* pause = backdrop(hud.canvas, "pausepanel");

@@ -208,6 +208,7 @@ void build_quick_select(GameObject* hero, GameObject* hud_root, GameObject* canv
     GameObject* panel = widget("instant_action_gun_combo_panel", canvas, {0.5f, 0.5f}, {0, 0}, {0, 0});
     ui::stretch(panel);
     image(panel, {0, 0, 0, 0.45f});
+    panel->add_component<engine::Button>();  // takes the presses meant for the controls under it
     // Opening the panel shows the native ad view at the left edge (360 wide): the frame sits a
     // little right of centre, clear of it and of the Fly button at the top right.
     GameObject* frame = widget("Frame", panel, {0.5f, 0.5f}, {100, 0}, {760, 560});

@@ -10,6 +10,7 @@
 #include "engine/runtime/service_overlays.h"
 #include "engine/services/local_ad_sdk.h"
 #include "engine/render/renderer.h"
+#include "engine/ui/pointer.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/widgets.h"
 #include "first_scene_fixture.h"
@@ -130,6 +131,7 @@ TEST(HudLayout, PanelsThatShowTheNativeAdKeepTheirButtonsClearOfIt) {
                 ASSERT_NE(root, nullptr);
                 int buttons = 0;
                 for (engine::Button* b : root->get_components_in_children<engine::Button>(true)) {
+                    if (b->on_click.empty()) continue;  // a backdrop taking the presses under it
                     ++buttons;
                     const Rect r = rect_of(b->game_object());
                     EXPECT_FALSE(overlap(r, ad_rect))
@@ -149,4 +151,45 @@ TEST(HudLayout, PanelsThatShowTheNativeAdKeepTheirButtonsClearOfIt) {
     }
     engine::render::set_screen_size(1280, 720);
     AdsController::Instance().HideNativeAd();
+}
+
+// The defeat panel and the quick-selection panel hold the play view: a press on them reaches
+// none of the play controls under their dimmed backdrop, only their own buttons, and they are
+// drawn over everything the play view shows, the star strip and the mission marker included.
+TEST(HudLayout, PanelsOverThePlayViewTakeThePressesAndCoverItsPieces) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    s.frames(2);
+    GameObject* canvas = GameObject::find("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    auto drawn_at = [&](GameObject* go) {  // its place among the canvas's children: later is on top
+        for (engine::Transform* t = &go->transform(); t; t = t->parent())
+            if (t->parent() == &canvas->transform()) return t->sibling_index();
+        return -1;
+    };
+    const std::vector<std::string> under = {"pause_btn", "market_btn", "Instant_action", "flyon_btn",
+                                            "Camera_Rotate_Action", "Move", "Jump"};
+    for (const char* name : {"lose_panel", "instant_action_gun_combo_panel"}) {
+        SCOPED_TRACE(name);
+        GameObject* panel = piece(name);
+        ASSERT_NE(panel, nullptr);
+        panel->set_active(true);
+        for (const std::string& c : under) {
+            GameObject* control = piece(c);
+            ASSERT_NE(control, nullptr) << c;
+            engine::ui::PointerReceiver* r = engine::ui::receiver_at(rect_of(control).center());
+            EXPECT_TRUE(r && !r->game_object()->transform().is_child_of(control->transform()))
+                << "a press on " << c << " under the panel reaches it";
+        }
+        int own = 0;
+        for (engine::Button* b : panel->get_components_in_children<engine::Button>(true)) {
+            if (b->on_click.empty() || !b->interactable) continue;
+            ++own;
+            EXPECT_EQ(engine::ui::receiver_at(rect_of(b->game_object()).center()), b) << b->game_object()->name();
+        }
+        EXPECT_GE(own, 2);  // at least the laser and the close button, or revive and menu
+        for (const char* piece_name : {"police_star_strip", "Destination_marker"})
+            EXPECT_LT(drawn_at(piece(piece_name)), drawn_at(panel)) << piece_name << " drawn over the panel";
+        panel->set_active(false);
+    }
 }
