@@ -51,7 +51,8 @@ void UI_Manager_Market::awake() {
 
 void UI_Manager_Market::market_btn_click() {
     UI_Manager* m = manager.get();
-    if (m == nullptr) return;
+    // A second tap before the swap is the same entry: no second interstitial or tutorial gift.
+    if (m == nullptr || is_invoking("aftersometime")) return;
     if (Player_Tps_Controller* hero = Player_Tps_Controller::tps_controller.get())
         hero->cross_instant_action_panel();
     Pause_functionality::pause = true;
@@ -107,7 +108,7 @@ void UI_Manager_Market::Melee_Combat_button_clicked() {
 
 void UI_Manager_Market::Market_Exit_btn() {
     UI_Manager* m = manager.get();
-    if (m == nullptr) return;
+    if (m == nullptr || is_invoking("market_exit_btn_time")) return;  // the same exit, tapped twice
     if (Player_Tps_Controller* hero = Player_Tps_Controller::tps_controller.get())
         hero->show_score_or_money();
     set_text(m->total_score_pausepanel, "$" + std::to_string(m->getting_score));

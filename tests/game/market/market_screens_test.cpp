@@ -132,6 +132,27 @@ TEST_F(MarketScreensTest, DuringTheTutorialEveryEntryHandsOut2000AndPointsAtTheG
     EXPECT_EQ(balance(), 4300);
 }
 
+// A second tap while the swap is under way is the same entry (or exit): one gift.
+TEST_F(MarketScreensTest, ADoubleTapEntersAndLeavesOnce) {
+    Tutorial_ingame::tutorial_mode = true;
+    set_balance(300);
+    market->market_btn_click();
+    seconds(0.05f);
+    market->market_btn_click();
+    seconds(0.2f);
+    EXPECT_TRUE(in_market());
+    EXPECT_EQ(balance(), 2300);
+
+    market->Market_Exit_btn();
+    seconds(0.05f);
+    market->Market_Exit_btn();
+    seconds(0.2f);
+    EXPECT_TRUE(in_play());
+    // Once out, the button works again.
+    enter();
+    EXPECT_EQ(balance(), 4300);
+}
+
 TEST_F(MarketScreensTest, EachTabShowsItsPageAndHidesTheOtherTwo) {
     enter();
     // Pressed by name, as the tab buttons call them.
