@@ -28,7 +28,10 @@ bool chase_level() { return AI_Manager::police_star >= five_star_police::third_s
 // `min_distance`, out of the camera's view, free of cars and people, and has no building
 // between it and the hero (a police car steers straight at the hero, so it needs a clear run).
 // A police car that stands within 60 m of the hero stops for good and lets its officer out, so
-// one made nearer would never drive. The manager's own limits decide whether a car is made.
+// one made nearer would never drive. The manager's own limits decide whether a car is made,
+// counted over the police cars still on the streets: the manager only ever adds to its count,
+// and police cars destroy themselves beyond the rest radius, so without the recount the first
+// six of a scene would be its last.
 class Police_car_dispatch : public engine::Behaviour {
     NIMBUS_COMPONENT(Police_car_dispatch, engine::Behaviour)
 public:
@@ -44,6 +47,7 @@ public:
         AI_Manager* m = get_component<AI_Manager>();
         const engine::Camera* cam = engine::Camera::main();
         if (!m || !cam || !chase_level()) return;
+        m->count_police_active_cars = police_cars_on_streets();
         const Vec3 here = transform().position();
         engine::physics::overlap_sphere(here, search_radius, nodes, m->mask_for_forward_path | m->mask_for_backward_path);
         for (engine::Collider* node : nodes) {

@@ -188,4 +188,30 @@ TEST_F(Police, ThreeStarsBringChasingPoliceCarsAndFiveStarsSoldiers) {
     EXPECT_GE(dark, 1);
 }
 
+// Police cars put themselves away beyond the rest radius; those gone free their places, so the
+// chase goes on with new cars while the level lasts, never more on the streets than its limit.
+TEST_F(Police, PoliceCarsThatAreGoneAreReplacedWhileTheLevelLasts) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    s.frames(60);
+    AI_Manager* m = AI_Manager::ai_manager_singleton.get();
+    ASSERT_NE(m, nullptr);
+    s.controller()->health.player_health = 100000;
+    m->star_change_third();
+    for (int i = 0; i < 60 * 60 && m->count_police_active_cars < 3; ++i) s.frames(1);
+    ASSERT_EQ(m->count_police_active_cars, 3) << "three stars' three police cars came";
+    for (GameObject* car : GameObject::find_objects_with_tag(tags::Five_Star))
+        if (!car->is_template() && car->get_component<main_car_ai_script>()) engine::destroy(car);
+    s.frames(1);
+    ASSERT_EQ(content::police_cars_on_streets(), 0);
+    m->star_change_third();  // the level goes on
+    int most = 0;
+    for (int i = 0; i < 60 * 20; ++i) {
+        s.frames(1);
+        most = std::max(most, content::police_cars_on_streets());
+    }
+    EXPECT_GE(most, 1) << "new police cars after the first ones were gone";
+    EXPECT_LE(most, 3);
+}
+
 }  // namespace
