@@ -238,6 +238,10 @@ void Hero_Car::player_things_recover_after_blast(const Car_Parts& c) {
     clear_steps();
     if (NavMeshAgent* a = agent.get()) a->set_enabled(false);
     if (NavMeshObstacle* o = obstacle_player.get()) o->set_enabled(true);
+    // Back on foot, so back to the play controls: the door step that swaps them never comes,
+    // and a hero who lives through the blast would be left with the pedals and no HUD.
+    player_detail::set_active(player_control_ui, true);
+    player_detail::set_active(drive_car_ui, false);
 }
 
 void Hero_Car::leave_on_revival(const Car_Parts& c) {
@@ -248,8 +252,6 @@ void Hero_Car::leave_on_revival(const Car_Parts& c) {
     player_things_recover_after_blast(c);
     rig_follow(c, followed);
     if (c.hero.self) c.hero.self->set_parent(nullptr);
-    player_detail::set_active(player_control_ui, true);
-    player_detail::set_active(drive_car_ui, false);
     if (!vehicle) return;
     vehicle->set_player_driving(false);
     vehicle->BrakeApply_whenplayergetoutofcar();

@@ -1,7 +1,8 @@
 // Taking a car over the real scene "first", through the input layer: the hero walks up to a
 // traffic car held in its lane, the drive button takes him in (the driver lands on the road
 // and runs or fights), "Race" and the steering buttons drive it along the street, the exit
-// button puts him back on foot; and the walkable mesh reaches every door a car can offer.
+// button puts him back on foot; a blast he lives through leaves him on foot with the play controls;
+// and the walkable mesh reaches every door a car can offer.
 #include <cmath>
 #include <string>
 
@@ -184,3 +185,40 @@ TEST(Driving, EveryDoorPointIsOnTheWalkableMesh) {
 }
 
 }  // namespace
+
+// A car blowing up under a hero strong enough to live through it (a health upgrade or two) puts
+// him back on foot with the play controls, not the driving ones, and he walks on.
+TEST(Driving, AHeroWhoLivesThroughHisCarsBlastIsBackOnFootWithThePlayControls) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    s.frames(30);
+    Player_Tps_Controller* c = s.controller();
+    GameObject* hero = s.hero();
+    GameObject* parked = GameObject::find("parked_0");
+    ASSERT_TRUE(c && hero && parked);
+    auto* car = parked->get_component<main_car_ai_script>();
+    const GameObject* door = car->car_Trigger->transform().child(1)->game_object();
+    hero->transform().set_position(door->transform().position() + Vec3{0, 0.1f, 0});
+    c->rb->set_velocity({});
+    ASSERT_TRUE(run_until(s, 3, [&] { return c->car.car_drive_btn->active_self(); })) << "not at the door";
+    s.in->play({at(0), at(0.1, 0, 0, 0, {"car_drive_btn"}), at(0.2)});
+    ASSERT_TRUE(run_until(s, 8, [&] { return static_cast<bool>(Player_Tps_Controller::switch_camera_towards_car); }))
+        << "not seated";
+    c->health.default_saved_health = 400;
+    c->health.player_health = 400;
+
+    car->Car_health = 0;
+    ASSERT_TRUE(run_until(s, 2, [&] { return !c->car.Drive; })) << "still driving after the blast";
+    s.frames(30);
+    EXPECT_GT(c->health.player_health, 0);
+    EXPECT_EQ(hero->transform().parent(), nullptr);
+    EXPECT_TRUE(c->car.player_control_ui->active_self());
+    EXPECT_FALSE(c->car.drive_car_ui->active_self());
+    EXPECT_TRUE(driving_in_report().is_null());
+    // He gets up and the stick walks him again.
+    s.frames(240);
+    const Vec3 stood = hero->transform().position();
+    s.in->play({at(0, 0, 0, 1)});
+    s.frames(60);
+    EXPECT_GT((hero->transform().position() - stood).magnitude(), 1.0f);
+}
