@@ -1,5 +1,7 @@
 // The wanted level's star strip: one texture of five stars in a row, drawn twice, dim beneath
-// and lit above, the lit copy filled from the left by the level (a fifth per star).
+// and lit above, the lit copy filled from the left by the level (a fifth per star). It is shown
+// with the street's controls, on foot or in a car, and not over the market room, whose top bar
+// it would stick out from.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -7,6 +9,7 @@
 
 #include "content/police.h"
 #include "content/ui_builders.h"
+#include "engine/core/component.h"
 #include "engine/render/mesh.h"
 
 using engine::GameObject;
@@ -14,6 +17,23 @@ using engine::GameObject;
 namespace content {
 
 namespace {
+
+// Shows `strip` exactly while one of `views` (the play controls, the driving controls) is.
+class Shown_with_play_view : public engine::Behaviour {
+    NIMBUS_COMPONENT(Shown_with_play_view, engine::Behaviour)
+public:
+    engine::Ref<GameObject> strip;
+    std::vector<engine::Ref<GameObject>> views;
+
+    void update() override {
+        GameObject* s = strip.get();
+        if (!s) return;
+        bool want = false;
+        for (const auto& v : views)
+            if (const GameObject* g = v.get()) want = want || g->active_self();
+        if (s->active_self() != want) s->set_active(want);
+    }
+};
 
 constexpr const char* kStarsTexture = "hud_five_stars";
 constexpr int kStarCell = 64;  // texture pixels per star
@@ -68,6 +88,10 @@ engine::Image* star_image(GameObject* parent, const char* name, engine::Color c)
 
 }  // namespace
 
+NIMBUS_REGISTER(Shown_with_play_view) {
+    t.field("strip", &Shown_with_play_view::strip).field("views", &Shown_with_play_view::views);
+}
+
 engine::Image* build_wanted_strip(GameObject* canvas) {
     make_stars_texture();
     // Top centre, between the bars on the left and the money on the right, under the banner
@@ -78,6 +102,10 @@ engine::Image* build_wanted_strip(GameObject* canvas) {
     lit->image_type = engine::ImageType::Filled;
     lit->fill_method = engine::FillMethod::Horizontal;
     lit->set_fill_amount(0);
+    auto* follow = canvas->add_component<Shown_with_play_view>();
+    follow->strip = strip;
+    for (const char* view : {"player_control_ui", "drive_car_ui"})
+        if (engine::Transform* v = canvas->transform().find(view)) follow->views.emplace_back(v->game_object());
     return lit;
 }
 

@@ -97,6 +97,7 @@ TEST(Driving, TheHeroTakesATrafficCarDrivesItAlongTheStreetAndGetsOut) {
     EXPECT_EQ(driving_in_report(), car->game_object()->name());
     EXPECT_TRUE(c->car.drive_car_ui->active_self());
     EXPECT_FALSE(c->car.player_control_ui->active_self());
+    EXPECT_TRUE(GameObject::find("police_star_strip")->active_in_hierarchy()) << "the stars stay in the car";
     // The driver is out, hurt once, and turned on the hero or running from him.
     EXPECT_EQ(driver->transform().parent(), nullptr);
     EXPECT_EQ(car->seated_driver(), nullptr);

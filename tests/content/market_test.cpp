@@ -93,6 +93,7 @@ TEST_F(Market, BuyUpgradeAndEquipTheRifleThenBuyAnOutfitSeenOnTheFigureAndTheHer
     EXPECT_TRUE(shown("market_room_with_cam"));
     EXPECT_FALSE(play_cam->enabled());
     EXPECT_FALSE(shown("market_btn")) << "the play controls are hidden";
+    EXPECT_FALSE(shown("police_star_strip")) << "the stars would stick out under the top bar";
     EXPECT_TRUE(shown("Pistol_detail"));
     const int start_money = balance();
     ASSERT_GE(start_money, 15000 + 2 * 800);
@@ -155,6 +156,7 @@ TEST_F(Market, BuyUpgradeAndEquipTheRifleThenBuyAnOutfitSeenOnTheFigureAndTheHer
     EXPECT_FALSE(shown("market_room_with_cam"));
     EXPECT_TRUE(play_cam->enabled());
     EXPECT_TRUE(shown("market_btn"));
+    EXPECT_TRUE(shown("police_star_strip"));
     EXPECT_FALSE(Pause_functionality::pause);
 }
 
