@@ -1,8 +1,6 @@
 // Over the real city, through a scripted timeline: an armed officer given the hero as its
 // target closes in, shoots, reloads, runs out of reloads and fights on with its fists; the
 // run report shows the shots, the hits and where the officer's gun stands.
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -11,19 +9,12 @@
 #include <nlohmann/json.hpp>
 
 #include "support/returning_player.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-int run(const std::string& args, std::string* output) {
-    const std::string cmd = std::string("'") + NIMBUS_EXE + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) output->append(buf, n);
-    const int st = pclose(p);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
+int run(const std::string& args, std::string* output) { return testsupport::run_nimbus(NIMBUS_EXE, args, output); }
 
 TEST(PeopleScenario, AnOfficerShootsReloadsRunsDryAndFightsOn) {
     testsupport::TempDir d("officer");

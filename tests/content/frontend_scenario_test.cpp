@@ -2,8 +2,6 @@
 // menu, consent, Play, the loading bar and the city; the pause panel's menu button back to the
 // Menu scene, and Play again, with the answer and the money kept. And a run without ads: every
 // request does nothing and the log says so.
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -13,19 +11,12 @@
 #include <nlohmann/json.hpp>
 
 #include "support/returning_player.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-int run(const std::string& args, std::string* output) {
-    const std::string cmd = std::string("'") + NIMBUS_EXE + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) output->append(buf, n);
-    const int st = pclose(p);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
+int run(const std::string& args, std::string* output) { return testsupport::run_nimbus(NIMBUS_EXE, args, output); }
 
 nlohmann::json run_report(const testsupport::TempDir& d, const std::string& timeline, const std::string& args) {
     const std::string input = d.file("timeline.json", timeline);

@@ -5,8 +5,6 @@
 // keep the city busy: five stars, officers and soldiers shooting, police cars, the hero
 // running, fighting with his fists, shooting and flying, so physics, navigation, animation,
 // ragdolls, the pools and the guns all take part.
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -15,19 +13,12 @@
 #include <nlohmann/json.hpp>
 
 #include "support/returning_player.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-int run(const std::string& args, std::string* output) {
-    const std::string cmd = std::string("'") + NIMBUS_EXE + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) output->append(buf, n);
-    const int st = pclose(p);
-    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-}
+int run(const std::string& args, std::string* output) { return testsupport::run_nimbus(NIMBUS_EXE, args, output); }
 
 // One run in a data folder of its own, made a returning player's first: a folder given on the
 // command line is used as it is, and in an empty one the first-run tutorial would stop the

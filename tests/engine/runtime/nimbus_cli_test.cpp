@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 
 #define STB_IMAGE_IMPLEMENTATION
@@ -37,13 +38,7 @@ struct Result {
 // `env` goes before the program (e.g. "env -u DISPLAY ").
 Result nimbus(const std::string& args, const std::string& env = {}) {
     Result r;
-    const std::string cmd = env + "'" + NIMBUS_EXE + "' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) r.output.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.status = testsupport::run_program(env + "'" + NIMBUS_EXE + "' " + args, &r.output);
     return r;
 }
 
