@@ -66,7 +66,7 @@ struct BenchScenario {
     std::vector<std::pair<std::string, std::string>> settings = {};
     // A whole timeline document, as --input reads it (calls, sets and watches too); when
     // given, it is played instead of `timeline`.
-    nlohmann::json script;
+    nlohmann::json script = nullptr;
     int quality = -1;  // the graphics quality it runs at unless --quality says; -1: the default
 };
 void register_bench(const std::string& name, BenchScenario scenario);
