@@ -219,6 +219,10 @@ MissionObjects build_missions(const content::city::CityLayout& L, GameObject* ca
 
     // ---- the widgets
     GameObject* ui = widget("Mission_ui", canvas, {0.5f, 0.5f}, {0, 0}, {1280, 720});
+    // Over the HUD's controls, under its full-screen panels (defeat, pause, quick selection,
+    // market), which then cover the goal text and the marker as they cover the rest.
+    if (engine::Transform* driving = canvas->transform().find("drive_car_ui"))
+        ui->transform().set_sibling_index(driving->sibling_index() + 1);
     GameObject* bg = widget("Dialogue_bg", ui, {0.5f, 0}, {0, 150}, {1000, 200});
     bg->add_component<engine::Image>()->color = Color{0.05f, 0.06f, 0.09f, 0.85f};
     engine::Text* line = text(widget("Dialogue_text", bg, {0.5f, 0.5f}, {-110, 0}, {740, 170}), "",

@@ -176,6 +176,30 @@ TEST(MissionsStory, ThePassPanelStaysClearOfTheNativeAdItOpensWith) {
     engine::render::set_screen_size(1280, 720);
 }
 
+// The story's widgets draw over the HUD's controls and under its full-screen panels: the
+// defeat, pause and quick-selection panels and the market cover the goal text and the marker.
+TEST(MissionsStory, TheHudsFullScreenPanelsCoverTheStorysWidgets) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    engine::GameObject* canvas = engine::GameObject::find("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    auto order = [&](const char* name) {
+        for (auto* rt : canvas->get_components_in_children<engine::RectTransform>(true))
+            if (rt->game_object()->name() == name) {
+                const engine::Transform* t = &rt->transform();
+                while (t->parent() != &canvas->transform()) t = t->parent();
+                return t->sibling_index();
+            }
+        ADD_FAILURE() << name;
+        return -1;
+    };
+    const int story = order("Mission_ui");
+    EXPECT_GT(story, order("player_control_ui"));
+    EXPECT_GT(story, order("drive_car_ui"));
+    for (const char* panel : {"lose_panel", "pausepanel", "instant_action_gun_combo_panel", "market_ui"})
+        EXPECT_LT(story, order(panel)) << panel;
+}
+
 // The story's data as the scene holds it: every dialogue point has lines, none empty, ends on
 // a destination, and stands clear of every other point (two spheres never overlap, so one
 // walk never starts two dialogues); every mission has a name of its own and a reward.
