@@ -240,13 +240,14 @@ MissionObjects build_missions(const content::city::CityLayout& L, GameObject* ca
     button("Guide_continue", guide, {0.5f, 0}, {0, 70}, "Continue", guide, "continue_btn");
     guide->set_active(false);
 
-    // Right of the middle: the native ad it opens with stands at the screen's left edge.
-    GameObject* pass = widget("Mission_pass_panel", ui, {0.5f, 0.5f}, {100, 20}, {560, 480});
+    // Right of the middle, and above the bottom: the native ad it opens with stands at the
+    // screen's left edge, the review card it asks for along the bottom.
+    GameObject* pass = widget("Mission_pass_panel", ui, {0.5f, 0.5f}, {100, 60}, {560, 430});
     pass->add_component<engine::Image>()->color = Color{0.06f, 0.12f, 0.08f, 0.93f};
     auto* freeze = pass->add_component<False_object>();
     freeze->mission_pass_panel = pass;
     engine::Text* pass_text =
-        text(widget("Mission_pass_text", pass, {0.5f, 0.5f}, {0, 60}, {520, 340}), "", 28,
+        text(widget("Mission_pass_text", pass, {0.5f, 0.5f}, {0, 70}, {520, 300}), "", 28,
              engine::TextAlign::MiddleCenter);
     button("Mission_pass_continue", pass, {0.5f, 0}, {0, 70}, "Continue", pass, "Continue_btn");
     pass->set_active(false);
@@ -257,6 +258,7 @@ MissionObjects build_missions(const content::city::CityLayout& L, GameObject* ca
         text(widget("Destination_distance", marker, {0.5f, 0}, {0, -22}, {120, 34}), "", 24,
              engine::TextAlign::MiddleCenter);
     marker->set_active(false);
+    marker->transform().set_as_first_sibling();  // under the dialogue, guide and pass panels
     {
         auto* view = marker->add_component<Destination_marker_view>();
         view->distance = distance->game_object();

@@ -147,9 +147,10 @@ TEST(MissionsStory, TheMarkersDistanceStaysOnScreenAndTheMarkerGoesWithThePlayCa
 }
 
 // The pass panel opens with the native ad at the screen's left edge (the ad takes the presses
-// that land on it): the panel, its message and its button stay clear of the ad, on a phone's
-// and a tablet's screens.
-TEST(MissionsStory, ThePassPanelStaysClearOfTheNativeAdItOpensWith) {
+// that land on it) and the review card along the bottom: the panel, its message and its
+// button stay clear of both, on a phone's and a tablet's screens, and the marker of the next
+// mission's man stays under it.
+TEST(MissionsStory, ThePassPanelStaysClearOfTheNativeAdAndTheReviewCardItOpensWith) {
     FirstScene s;
     ASSERT_TRUE(s.loaded);
     Mission_Generic_System* sys = mission_system();
@@ -171,9 +172,16 @@ TEST(MissionsStory, ThePassPanelStaysClearOfTheNativeAdItOpensWith) {
             const auto r = panel->get_component<engine::RectTransform>()->screen_rect();
             EXPECT_GE(r.x, ad.x + ad.w) << "the panel from " << r.x << ", the ad to " << ad.x + ad.w;
             EXPECT_LE(r.x + r.w, static_cast<float>(w));
+            const auto review = engine::runtime::review_panel(w, h);
+            EXPECT_GE(r.y, review.y + review.h) << "the panel from " << r.y << ", the review card to "
+                                                << review.y + review.h;
+            EXPECT_LE(r.y + r.h, static_cast<float>(h));
         }
     }
     engine::render::set_screen_size(1280, 720);
+    engine::GameObject* marker = sys->myRectTransform->game_object();
+    ASSERT_EQ(marker->transform().parent(), panel->transform().parent());
+    EXPECT_LT(marker->transform().sibling_index(), panel->transform().sibling_index());
 }
 
 // The story's widgets draw over the HUD's controls and under its full-screen panels: the
