@@ -6,9 +6,11 @@
 
 #include <cmath>
 
+#include "content/character_figure.h"
 #include "content/characters.h"
 #include "content/missions_kit.h"
 #include "content/ui_builders.h"
+#include "engine/animation/humanoid.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh.h"
@@ -180,14 +182,38 @@ Generic_Dialogues* dialogue_point(const Kit& kit, const DialogueScript& script, 
     auto* sphere = go->add_component<engine::SphereCollider>();
     sphere->set_radius(kPointRadius);
     sphere->set_trigger(true);
-    // A soft light column where the man waits; it goes with the point.
-    GameObject* beacon = GameObject::create(script.speaker + "_beacon");
-    beacon->transform().set_parent(&go->transform(), false);
-    beacon->transform().set_local_position({0, 0.2f, 0});
-    auto* mr = beacon->add_component<engine::MeshRenderer>();
-    mr->mesh = engine::meshes::cylinder(0.45f, 2.4f, 20);
-    mr->material.color = {1.0f, 0.82f, 0.2f, 0.55f};
-    mr->material.unlit = true;
+    // A ring of light where the man waits and a thin light pin over his head, seen from
+    // across the plaza; they go with the point.
+    auto light = [&](const std::string& name, float radius, float height, float centre_y) {
+        GameObject* b = GameObject::create(name);
+        b->transform().set_parent(&go->transform(), false);
+        b->transform().set_local_position({0, centre_y - 1, 0});
+        auto* mr = b->add_component<engine::MeshRenderer>();
+        mr->mesh = engine::meshes::cylinder(radius, height, 20);
+        mr->material.color = {1.0f, 0.82f, 0.2f, 0.55f};
+        mr->material.unlit = true;
+    };
+    light(script.speaker + "_beacon", 0.75f, 0.04f, 0.02f);
+    light(script.speaker + "_pin", 0.12f, 2.8f, 3.6f);
+    // The man himself, standing on the ring and facing the plaza's middle; he goes with the
+    // point once he has had his say.
+    {
+        const auto& looks = character_looks(CharacterKind::Civilian);
+        const bool marco = script.speaker.rfind("Buyer", 0) == 0;
+        GameObject* man = GameObject::create(script.speaker + "_figure");
+        man->transform().set_parent(&go->transform(), false);
+        man->transform().set_local_position({0, -1, 0});
+        const Vec3 to_start = kit.layout->hero_start - at;
+        man->transform().set_euler_angles(
+            {0, std::atan2(to_start.x, to_start.z) * 180.0f / static_cast<float>(M_PI), 0});
+        if (engine::HumanoidSkeleton* sk = engine::HumanoidSkeleton::build(*man)) {
+            build_figure(*sk, looks[(marco ? 7u : 2u) % looks.size()]);
+            // Arms at his sides, as the car pose has them.
+            using HB = engine::HumanBone;
+            if (engine::Transform* arm = sk->bone(HB::LeftUpperArm)) arm->set_local_euler_angles({0, 0, 80});
+            if (engine::Transform* arm = sk->bone(HB::RightUpperArm)) arm->set_local_euler_angles({0, 0, -80});
+        }
+    }
     auto* d = go->add_component<Generic_Dialogues>();
     d->dialogue_destination.push_back({.dialogues = script.lines, .Next_Destination = next});
     d->missions_system = kit.system;

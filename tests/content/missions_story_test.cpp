@@ -15,6 +15,7 @@
 #include "first_scene_fixture.h"
 #include "game/foundation/enum_save_var.h"
 #include "game/foundation/save_playerpref.h"
+#include "engine/animation/humanoid.h"
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/ui/rect_transform.h"
@@ -208,8 +209,8 @@ TEST(MissionsStory, TheHudsFullScreenPanelsCoverTheStorysWidgets) {
         EXPECT_LT(story, order(panel)) << panel;
 }
 
-// The story's data as the scene holds it: every dialogue point has lines, none empty, ends on
-// a destination, and stands clear of every other point (two spheres never overlap, so one
+// The story's data as the scene holds it: every dialogue point has its man and lines, none
+// empty, ends on a destination, and stands clear of every other point (two spheres never overlap, so one
 // walk never starts two dialogues); every mission has a name of its own and a reward.
 TEST(MissionsStory, EveryDialoguePointHasItsLinesAndStandsClearOfTheOthers) {
     FirstScene s;
@@ -228,6 +229,8 @@ TEST(MissionsStory, EveryDialoguePointHasItsLinesAndStandsClearOfTheOthers) {
             EXPECT_FALSE(entry.dialogues.empty());
             for (const std::string& line : entry.dialogues) EXPECT_FALSE(line.empty());
         }
+        EXPECT_NE(d->game_object()->get_component_in_children<engine::HumanoidSkeleton>(true), nullptr)
+            << "the man stands at his point";
         const auto* mine = d->game_object()->get_component<engine::SphereCollider>();
         ASSERT_NE(mine, nullptr);
         for (const Generic_Dialogues* other : points) {
