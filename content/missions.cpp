@@ -378,6 +378,8 @@ MissionObjects build_missions(const content::city::CityLayout& L, GameObject* ca
         f->missions_system = sys;
         f->point = first_points[i];
     }
+    // The dialogue, guide and pass panels over every goal text the missions add.
+    for (GameObject* panel : {bg, guide, pass}) panel->transform().set_as_last_sibling();
     // As the scene is saved: the first group on; the records then switch passed ones.
     out.content[0]->set_active(true);
     out.system_object->set_active(true);

@@ -150,7 +150,7 @@ TEST(MissionsStory, TheMarkersDistanceStaysOnScreenAndTheMarkerGoesWithThePlayCa
 // The pass panel opens with the native ad at the screen's left edge (the ad takes the presses
 // that land on it) and the review card along the bottom: the panel, its message and its
 // button stay clear of both, on a phone's and a tablet's screens, and the marker of the next
-// mission's man stays under it.
+// mission's man and the goal texts stay under it.
 TEST(MissionsStory, ThePassPanelStaysClearOfTheNativeAdAndTheReviewCardItOpensWith) {
     FirstScene s;
     ASSERT_TRUE(s.loaded);
@@ -180,9 +180,12 @@ TEST(MissionsStory, ThePassPanelStaysClearOfTheNativeAdAndTheReviewCardItOpensWi
         }
     }
     engine::render::set_screen_size(1280, 720);
-    engine::GameObject* marker = sys->myRectTransform->game_object();
-    ASSERT_EQ(marker->transform().parent(), panel->transform().parent());
-    EXPECT_LT(marker->transform().sibling_index(), panel->transform().sibling_index());
+    // The marker and the goal texts draw under it.
+    for (const char* name : {"Destination_marker", "Kill_people_text", "Steal_car_text"}) {
+        engine::Transform* t = panel->transform().parent()->find(name);
+        ASSERT_NE(t, nullptr) << name;
+        EXPECT_LT(t->sibling_index(), panel->transform().sibling_index()) << name;
+    }
 }
 
 // The story's widgets draw over the HUD's controls and under its full-screen panels: the
