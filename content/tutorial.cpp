@@ -110,11 +110,17 @@ class Tutorial_pointer : public engine::Behaviour {
         } else {
             spots.push_back(clamp_x({centre.x, centre.y + half + gap + h / 2}));  // above
             spots.push_back(clamp_x({centre.x, centre.y - half - gap - h / 2}));  // below
-            spots.push_back({centre.x - half - gap - w / 2, centre.y});           // left
-            spots.push_back({centre.x + half + gap + w / 2, centre.y});           // right
+            for (float dy : {0.0f, -0.6f * h, 0.6f * h}) {  // left and right, level, lower, higher
+                spots.push_back({centre.x - half - gap - w / 2, centre.y + dy});
+                spots.push_back({centre.x + half + gap + w / 2, centre.y + dy});
+            }
+            // The corners on the side of the screen's middle.
+            const float in = centre.x > screen.x + screen.w / 2 ? -1.0f : 1.0f;
+            spots.push_back(clamp_x({centre.x + in * (half + w / 2), centre.y + half + gap + h / 2}));
+            spots.push_back(clamp_x({centre.x + in * (half + w / 2), centre.y - half - gap - h / 2}));
             if (ring > 4 * h) spots.push_back({centre.x, centre.y + half * 0.55f});  // inside, top
         }
-        const std::vector<engine::Rect> others = hud_rects(c);
+        const std::vector<Seen> others = hud_rects(c);
         engine::Vec2 best = spots.front();
         float best_cost = -1;
         for (engine::Vec2 m : spots) {
@@ -123,7 +129,7 @@ class Tutorial_pointer : public engine::Behaviour {
                                    a.x + a.w <= screen.x + screen.w + 0.5f &&
                                    a.y + a.h <= screen.y + screen.h + 0.5f;
             float cost = on_screen ? 0.0f : w * h;
-            for (const engine::Rect& b : others) cost += overlap(a, b);
+            for (const Seen& b : others) cost += overlap(a, b.rect) * b.weight;
             if (best_cost < 0 || cost < best_cost) best = m, best_cost = cost;
             if (cost == 0) break;
         }
@@ -139,9 +145,14 @@ class Tutorial_pointer : public engine::Behaviour {
     }
 
     // The HUD's shown widgets, buttons, texts and pictures smaller than a third of the
-    // screen, but for the ringed control itself.
-    std::vector<engine::Rect> hud_rects(const GameObject* ringed) const {
-        std::vector<engine::Rect> out;
+    // screen, but for the ringed control itself. Covering a button costs more than covering
+    // a text or a picture: the player may be about to press it.
+    struct Seen {
+        engine::Rect rect;
+        float weight = 1;
+    };
+    std::vector<Seen> hud_rects(const GameObject* ringed) const {
+        std::vector<Seen> out;
         const GameObject* root = hud.get();
         if (!root || !root->active_in_hierarchy()) return out;
         const engine::Rect screen = root->get_component<engine::RectTransform>()
@@ -154,12 +165,12 @@ class Tutorial_pointer : public engine::Behaviour {
             const auto* rt = go->get_component<engine::RectTransform>();
             if (!rt) return;
             const auto* text = go->get_component<engine::Text>();
-            const bool seen = go->get_component<engine::Button>() || go->get_component<engine::Image>() ||
-                              (text && !text->text.empty());
+            const bool button = go->get_component<engine::Button>() != nullptr;
+            const bool seen = button || go->get_component<engine::Image>() || (text && !text->text.empty());
             if (!seen) return;
             const engine::Rect r = rt->screen_rect();
             if (r.w * r.h * 3 > screen.w * screen.h) return;
-            out.push_back(r);
+            out.push_back({r, button ? 4.0f : 1.0f});
         });
         return out;
     }

@@ -238,7 +238,7 @@ TEST(TutorialScene, PointerCaptionsStayOnScreenAndOffTheButtons) {
             for (auto* b : canvas->get_components_in_children<engine::Button>()) {
                 const engine::Rect r = b->game_object()->get_component<engine::RectTransform>()->screen_rect();
                 const bool apart = c.x >= r.x + r.w || r.x >= c.x + c.w || c.y >= r.y + r.h || r.y >= c.y + c.h;
-                EXPECT_TRUE(apart) << b->game_object()->name();
+                EXPECT_TRUE(apart) << b->game_object()->name() << " " << r.x << "," << r.y << " " << r.w << "x" << r.h << " caption " << c.x << "," << c.y << " " << c.w << "x" << c.h;
             }
             pointer->set_active(false);
         }
