@@ -1,7 +1,8 @@
 // The run report's game state: the hero's own snapshot (game/player) with what the scene adds
 // about the body (standing, crouching, the animator's base state and the body's velocity), the
 // active characters counted by behaviour, the main camera (where it is and its vertical field
-// of view in degrees) and the full-screen ads the run has shown and the rewards earned.
+// of view in degrees), the full-screen ads the run has shown and the rewards earned, and how
+// many of the scene's objects belong to copies made during play.
 #include <nlohmann/json.hpp>
 
 #include "content/first_scene.h"
@@ -17,6 +18,7 @@
 #include "game/player/player_tps_controller.h"
 #include "game/player/third_person_character.h"
 #include "game/traffic/ai_manager.h"
+#include "game/traffic/main_car_ai_script.h"
 
 namespace content {
 
@@ -91,6 +93,21 @@ nlohmann::json money_pickups() {
     return list;
 }
 
+// Objects in the copies the game makes during play (police cars with all they hold, money
+// lying in the city): the part of the scene's object count that comes and goes with play.
+int objects_in_play_copies() {
+    auto* eng = engine::Engine::current_or_null();
+    if (!eng) return 0;
+    int n = 0;
+    eng->active_scene().for_each_object([&](const engine::GameObject& go) {
+        if (go.is_template() || go.transform().parent()) return;
+        const bool police_car = go.compare_tag(tags::Five_Star) && go.get_component<main_car_ai_script>();
+        if (!police_car && !go.compare_tag(tags::Money)) return;
+        n += 1 + static_cast<int>(go.transform().descendants().size());
+    });
+    return n;
+}
+
 }  // namespace
 
 void install_state_reporter() {
@@ -123,6 +140,7 @@ void install_state_reporter() {
         s["ads"] = {{"interstitial", {{"shown", ads.interstitials_shown}}},
                     {"rewarded", {{"shown", ads.rewarded_shown}, {"earned", ads.rewarded_earned}}}};
         s["active"] = active_population();
+        s["play_copies_objects"] = objects_in_play_copies();
         add_wanted_state(s);
         return s;
     });
