@@ -152,8 +152,13 @@ public:
     void Create_police_man_intelligently(engine::GameObject* current_node);
     // At three stars and above makes a police car on the node (up to the level's limit).
     void Create_police_cars_smartly(engine::GameObject* current_node);
-    // Runs the countdown by this frame's game time; at 0 the level drops to zero.
+    // Runs the countdown by this frame's game time; at 0 the level drops to zero and the
+    // officers on the streets stand down.
     void wanted_countdown();
+    // Every officer of the pool fighting on the streets puts its gun away and walks the nearest
+    // pavement loop like a pedestrian (and rests as one, far from the camera). One with no loop
+    // within reach stands where it is.
+    void officers_stand_down();
 
 private:
     // One pass of a car routine; `backward` picks the backward variant.

@@ -4,11 +4,13 @@
 // view (soldiers at five stars), and the scene may call for police cars from three stars on.
 #include <cstddef>
 
+#include "engine/animation/animator.h"
 #include "engine/core/time.h"
 #include "engine/physics/physics.h"
 #include "game/characters/enemy_subscribe.h"
 #include "game/traffic/ai_manager.h"
 #include "game/traffic/main_car_ai_script.h"
+#include "game/traffic/path_maker.h"
 
 using engine::Collider;
 using engine::GameObject;
@@ -59,6 +61,39 @@ void AI_Manager::wanted_countdown() {
     set_star_fill(0);
     counter_increment_star = 0;
     police_star = five_star_police::zero_star;
+    officers_stand_down();
+}
+
+void AI_Manager::officers_stand_down() {
+    // Officers have no path of their own: they went straight for the player. Without this they
+    // would go on shooting at a hero nobody wants any more.
+    constexpr float kPavementReach = 40;  // metres to the nearest pavement node
+    std::vector<Collider*>& nodes = human_ai_path_nodes;
+    for (const GameObjectRef& r : all_ai_police_characters_spawned) {
+        GameObject* officer = r.get();
+        if (!officer || !officer->active_in_hierarchy()) continue;
+        auto* brain = officer->get_component<EnemySubscribe>();
+        if (!brain || brain->ai_behaviour_action != AI_Behaviour_Actions::Melee_Fight_and_shooting) continue;
+        brain->Change_behaviour_AI_from_shooting_Imediate();  // the gun away and its bools off
+        if (engine::Animator* an = brain->m_Animator.get()) an->set_bool(anim::Melee_attack, false);
+        brain->ai_behaviour_action = AI_Behaviour_Actions::Wander;
+        brain->target = nullptr;
+        const Vec3 at = officer->transform().position();
+        engine::physics::overlap_sphere(at, kPavementReach, nodes, mask_for_humanai_path);
+        GameObject* nearest = nullptr;
+        float best = kPavementReach * kPavementReach;
+        for (Collider* n : nodes) {
+            if (!n) continue;
+            const float d = (n->transform().position() - at).sqr_magnitude();
+            if (d < best) best = d, nearest = n->game_object();
+        }
+        nodes.clear();
+        engine::Transform* loop = nearest ? nearest->transform().parent() : nullptr;
+        if (!loop) continue;
+        hand_path_node(*officer, loop->game_object(), nearest->transform().sibling_index());
+        brain->path = loop->game_object()->get_component<Path_maker>();
+        brain->target = nearest;
+    }
 }
 
 engine::Routine AI_Manager::Update_police_ai() {

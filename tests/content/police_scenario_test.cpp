@@ -1,7 +1,8 @@
 // The police in the real scene "first". The hero's blows through the input timeline commit the
 // crimes: the third lights one star, officers arrive from outside the camera's view and shoot,
 // and the countdown clears the level. Scripted calls to three and five stars bring police cars
-// that chase the hero and let their officers out, then soldiers.
+// that chase the hero and let their officers out, then soldiers; the officers stand down when the
+// level clears.
 #include <gtest/gtest.h>
 
 #include "content/police.h"
@@ -103,7 +104,8 @@ TEST_F(Police, ThreeCrimesBringOfficersFromOutOfViewWhoShootUntilTheCountdownCle
                 const Vec3 p = o->transform().position();
                 EXPECT_FALSE(cam->in_view(engine::Bounds{p - Vec3{0.3f, 0, 0.3f}, p + Vec3{0.3f, 1.8f, 0.3f}}))
                     << "officer " << i << " arrived in view";
-                EXPECT_EQ(o->get_component<EnemySubscribe>()->target.get(), s.hero());
+                // (One placed in the very frame the level clears has stood down already.)
+                if (level() > 0) EXPECT_EQ(o->get_component<EnemySubscribe>()->target.get(), s.hero());
             }
             was_active[i] = active;
         }
@@ -212,6 +214,36 @@ TEST_F(Police, PoliceCarsThatAreGoneAreReplacedWhileTheLevelLasts) {
     }
     EXPECT_GE(most, 1) << "new police cars after the first ones were gone";
     EXPECT_LE(most, 3);
+}
+
+// When the countdown clears the level the officers on the streets stand down: guns away, no
+// more shots at the hero, and off along the pavement like anyone else, until they are far enough
+// from the camera to rest. Hitting one again is a fight again.
+TEST_F(Police, OfficersStandDownWhenTheLevelClears) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    s.frames(60);
+    AI_Manager* m = AI_Manager::ai_manager_singleton.get();
+    ASSERT_NE(m, nullptr);
+    s.controller()->health.player_health = 100000;
+    m->star_change_first();
+    const int shots_at_start = CharacterCombatTally::shots;
+    while (level() > 0) s.frames(1);  // 15 s
+    ASSERT_GE(officers(*m), 1) << "no officer came";
+    EXPECT_GT(CharacterCombatTally::shots, shots_at_start) << "they shot while the level lasted";
+    s.frames(60);
+    const int shots = CharacterCombatTally::shots;
+    const int hits = CharacterCombatTally::hero_hits;
+    s.frames(60 * 5);
+    EXPECT_EQ(CharacterCombatTally::shots, shots) << "shots at zero stars";
+    EXPECT_EQ(CharacterCombatTally::hero_hits, hits);
+    for (const auto& r : m->all_ai_police_characters_spawned) {
+        GameObject* g = r.get();
+        if (!g || !g->active_in_hierarchy()) continue;
+        auto* brain = g->get_component<EnemySubscribe>();
+        EXPECT_NE(brain->ai_behaviour_action, AI_Behaviour_Actions::Melee_Fight_and_shooting) << g->name();
+        EXPECT_NE(brain->target.get(), s.hero()) << g->name();
+    }
 }
 
 }  // namespace
