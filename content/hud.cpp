@@ -92,15 +92,16 @@ GameObject* click_button(GameObject* parent, const std::string& name, const std:
 
 // A bar: a dark frame with a filled image inside it. Its text is the bar's maximum, so it sits
 // beside the bar's full end like a scale mark; over the bar it would read as the current value.
+// Bar and text end left of the banner ad at the top centre also on a 4:3 tablet (from 394 up).
 void bar(GameObject* parent, const std::string& name, const std::string& text_name, Vec2 pos, Color fill, GameObject*& bar_out,
          GameObject*& text_out, const std::string& caption) {
-    GameObject* frame = widget(name + "_frame", parent, {0, 1}, pos, {320, 34}, {0, 1});
+    GameObject* frame = widget(name + "_frame", parent, {0, 1}, pos, {280, 34}, {0, 1});
     image(frame, {0, 0, 0, 0.55f});
-    bar_out = widget(name, frame, {0.5f, 0.5f}, {0, 0}, {312, 26});
+    bar_out = widget(name, frame, {0.5f, 0.5f}, {0, 0}, {272, 26});
     auto* im = image(bar_out, fill);
     im->image_type = engine::ImageType::Filled;
     im->fill_method = engine::FillMethod::Horizontal;
-    text_out = widget(text_name, frame, {1, 0.5f}, {10, 0}, {120, 34}, {0, 0.5f});
+    text_out = widget(text_name, frame, {1, 0.5f}, {10, 0}, {80, 34}, {0, 0.5f});
     auto* t = text_out->add_component<engine::Text>();
     t->text = caption;
     t->font_size = 20;
@@ -215,15 +216,16 @@ HudObjects build_hud(GameObject* controller) {
     rotate_stick->add_component<engine::input::TouchStick>()->knob = rotate_knob;
 
     // Held buttons in an arc above the right stick (its area ends 305 px up).
-    h.jump_btn = hold_button(ui, "Jump", "Jump", {-90, 385}, 120, {0.95f, 0.85f, 0.3f, 0.6f});
-    h.run_btn = hold_button(ui, "Run", "Run", {-235, 410}, 120, {0.35f, 0.85f, 0.45f, 0.6f});
-    h.flash_btn = hold_button(ui, "Flash", "Flash", {-380, 385}, 120, {0.35f, 0.7f, 1.0f, 0.6f});
+    h.jump_btn = hold_button(ui, "Jump", "Jump", {-90, 380}, 120, {0.95f, 0.85f, 0.3f, 0.6f});
+    h.run_btn = hold_button(ui, "Run", "Run", {-235, 405}, 120, {0.35f, 0.85f, 0.45f, 0.6f});
+    h.flash_btn = hold_button(ui, "Flash", "Flash", {-380, 380}, 120, {0.35f, 0.7f, 1.0f, 0.6f});
 
     // Flight: the start button, and the stop button that replaces it while flying; above Jump
-    // and under the money (455 to 565 px up, the money's foot is 580 up on a 20:9 phone).
-    h.flyon_btn = click_button(ui, "flyon_btn", "Fly", {1, 0}, {-90, 510}, {110, 110},
+    // and under the money (445 to 555 px up, the money's foot is 580 up on a 20:9 phone), low
+    // enough that a caption beside it stays under the pause button's foot (554 up there).
+    h.flyon_btn = click_button(ui, "flyon_btn", "Fly", {1, 0}, {-90, 500}, {110, 110},
                                {0.85f, 0.45f, 1.0f, 0.6f}, controller, "fly_click");
-    h.flyoff_btn = click_button(ui, "flyoff_btn", "Land", {1, 0}, {-90, 510}, {110, 110},
+    h.flyoff_btn = click_button(ui, "flyoff_btn", "Land", {1, 0}, {-90, 500}, {110, 110},
                                 {0.6f, 0.6f, 0.7f, 0.6f}, controller, "fly_off");
     h.flyoff_btn->set_active(false);
     for (GameObject* go : {h.flyon_btn, h.flyoff_btn})
@@ -237,7 +239,7 @@ HudObjects build_hud(GameObject* controller) {
     h.car_drive_btn = click_button(ui, "car_drive_btn", "Drive", {0, 0}, {420, 110}, {120, 120},
                                    {0.9f, 0.9f, 0.9f, 0.6f}, controller, "drive_car");
     h.car_drive_btn->set_active(false);
-    h.kick_btn = click_button(ui, "kick_btn", "Kick", {1, 0}, {-520, 385}, {120, 120},
+    h.kick_btn = click_button(ui, "kick_btn", "Kick", {1, 0}, {-520, 380}, {120, 120},
                               {1, 0.5f, 0.3f, 0.6f}, controller, "super_kick");
     h.kick_btn->set_active(false);
     h.car_exit_btn = click_button(h.drive_car_ui, "car_exit_btn", "Exit", {1, 1}, {-90, -150}, {120, 120},

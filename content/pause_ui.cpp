@@ -80,7 +80,7 @@ void build_pause_ui(const HudObjects& hud, GameObject* hero, GameObject* camera)
     counter->bulletstext = hud.total_bullets->get_component<engine::Text>();
 
     // The pause button, and under it the offer drawn when the scene starts.
-    GameObject* pause_btn = button(hud.player_control_ui, "pause_btn", "II", {1, 1}, {0, 0}, {96, 96},
+    GameObject* pause_btn = button(hud.player_control_ui, "pause_btn", "II", {1, 1}, {0, 0}, {90, 90},
                                    {0.1f, 0.12f, 0.2f, 0.7f}, manager_go, "pause_panel", 36);
     {
         auto* rt = pause_btn->get_component<engine::RectTransform>();

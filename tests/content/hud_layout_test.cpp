@@ -108,6 +108,30 @@ TEST(HudLayout, PiecesShownTogetherDoNotOverlapEachOther) {
     engine::render::set_screen_size(1280, 720);
 }
 
+// The banner ad across the top centre covers nothing of the top row: the bars with their
+// maximum beside them, the stars, the pause button and the money.
+TEST(HudLayout, TheTopRowKeepsClearOfTheBanner) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    s.frames(2);
+    const auto banners = engine::services::local_ads().banners();
+    ASSERT_FALSE(banners.empty()) << "the play scene's banner";
+    for (auto [w, h] : kScreens) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        engine::render::set_screen_size(w, h);
+        const float k = engine::ui::scale_factor();  // the banner is laid out in the UI's units
+        for (const auto& b : banners) {
+            const Rect banner{(float(w) - b.width * k) * 0.5f, float(h) - b.height * k, b.width * k, b.height * k};
+            for (const char* name : {"player_health_bar_frame", "total_health_text_show", "player_stamina_bar_frame",
+                                     "total_stamina_text_show", "police_star_strip", "pause_btn",
+                                     "total_score_gameplay"})
+                EXPECT_FALSE(overlap(rect_of(name), banner)) << name << " " << str(rect_of(name)) << " under the banner "
+                                                             << str(banner);
+        }
+    }
+    engine::render::set_screen_size(1280, 720);
+}
+
 TEST(HudLayout, PanelsThatShowTheNativeAdKeepTheirButtonsClearOfIt) {
     FirstScene s;
     ASSERT_TRUE(s.loaded);
