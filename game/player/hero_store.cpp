@@ -351,6 +351,10 @@ void Hero_Store::buy_combo(Melee_Combos_Selection combo, const char* key, std::i
     set_active(equipped_btn, true);
     Save_Playerpref::Save_string(key, key);
     // The price is required, not taken: the balance stays as it is.
+    // The hero now fights with the combo, so the HUD shows its icon (named like the key) and
+    // no weapon's ammunition, as choosing it in the quick panel does.
+    show_only_icon(key);
+    set_active(p.firearms.bullets_counter_object, false);
 }
 
 void Hero_Store::fight_combo2_Buy(const Store_Parts& p) {

@@ -379,6 +379,10 @@ TEST_F(StoreOpsTest, CombosNeedTheirPriceWithoutTakingItAndSelectingOneDisarms) 
     EXPECT_FALSE(pistol().Gun->active_self());
     EXPECT_TRUE(melee.melee_attack);
     EXPECT_EQ(melee.melee_combo_selected, Melee_Combos_Selection::melee_combo2);
+    // The HUD says so: the combo's icon instead of the pistol's, and no ammunition counter.
+    EXPECT_TRUE(icon_shown("Combo2"));
+    EXPECT_FALSE(icon_shown("Pistol"));
+    EXPECT_FALSE(firearms.bullets_counter_object->active_self());
 
     // Combo 1 is the eye laser; its icon replaces the weapon's and the counter goes.
     store.Equipped("Pistol", parts());
