@@ -119,13 +119,16 @@ class Hero_Store {
 
     void click_sound(int which, engine::AudioSource* audio) const;  // 1 to 3
 
+    // The quick-selection button shows the icon named `name` (a weapon's or Combo1 to Combo3)
+    // and no other.
+    void show_only_icon(const std::string& name);
+
   private:
     // The weapon's bool and model, its fresh clip and the HUD counter; what Buy and Equipped
     // share. `fresh_clip` is false for the quick selection, which keeps the clip as it is.
     void take_weapon(Guns& e, const Store_Parts& p, bool fresh_clip);
     // Every weapon model but `keep` hidden (all of them for nullptr).
     void hide_models(const Store_Parts& p, const engine::GameObject* keep);
-    void show_only_icon(const std::string& name);
     // Unarmed with a melee combo: models hidden, the icon shown, the counter hidden.
     void select_combo(Melee_Combos_Selection combo, engine::GameObject* icon, const Store_Parts& p);
     // A combo bought: unarmed with it, its buttons swapped and its ownership stored.

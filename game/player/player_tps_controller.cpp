@@ -158,12 +158,14 @@ void Player_Tps_Controller::on_trigger_enter(Collider& other) {
     if (!car.seat_entered(other) && other.compare_tag(tags::Money))
         health.money_pickup(other, parts(), audio_source2.get(), firearms.pickup_sound_effect);
     if (other.compare_tag(tags::AI_Cars)) melee.car_in_reach(other);
-    if (other.compare_tag(tags::Pickable_Rifles))
-        firearms.weapon_pickup(other, anim::Equip_Rifles, m_Animator.get(), audio_source2.get(),
-                               records, aiming);
-    else if (other.compare_tag(tags::Pickable_guns))
-        firearms.weapon_pickup(other, anim::Equip_Pistols, m_Animator.get(), audio_source2.get(),
-                               records, aiming);
+    const bool rifle = other.compare_tag(tags::Pickable_Rifles);
+    if (!rifle && !other.compare_tag(tags::Pickable_guns)) return;
+    firearms.weapon_pickup(other, rifle ? anim::Equip_Rifles : anim::Equip_Pistols, m_Animator.get(),
+                           audio_source2.get(), records, aiming);
+    // The quick-selection button shows the weapon now in hand (its counter waits for the
+    // first shot).
+    if (firearms.gun_name_selected == other.game_object()->name())
+        store.show_only_icon(firearms.gun_name_selected);
 }
 
 void Player_Tps_Controller::on_trigger_exit(Collider& other) {

@@ -173,6 +173,9 @@ TEST_F(Fights, WalkingOverAWeaponPickupSelectsThatWeapon) {
     EXPECT_EQ(c->firearms.gun_name_selected, "Rifle");
     EXPECT_FALSE(lying->active_self()) << "picked up";
     EXPECT_GT(c->firearms.bullets_in_clip, 0);
+    // The quick-selection button shows what he now carries, not the laser he had.
+    for (const auto& icon : c->store.instant_selection_icons)
+        EXPECT_EQ(icon->active_self(), icon->name() == "Rifle") << icon->name();
 }
 
 }  // namespace
