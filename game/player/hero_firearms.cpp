@@ -178,6 +178,9 @@ void Hero_Firearms::Shoot_Now_Ray(const Shot_Parts& s) {
         }
     }
     --bullets_in_clip;
+    // Shown too, not only written: a weapon picked up in the street has its counter from the
+    // first shot on.
+    player_detail::set_active(bullets_counter_object, true);
     show_counter();
 }
 

@@ -176,6 +176,16 @@ TEST_F(Fights, WalkingOverAWeaponPickupSelectsThatWeapon) {
     // The quick-selection button shows what he now carries, not the laser he had.
     for (const auto& icon : c->store.instant_selection_icons)
         EXPECT_EQ(icon->active_self(), icon->name() == "Rifle") << icon->name();
+    // The ammunition counter waits for the first shot, then shows the clip and the reserve.
+    EXPECT_FALSE(c->firearms.bullets_counter_object->active_self());
+    const int clip = c->firearms.bullets_in_clip;
+    engine::input::ScriptEntry fire = at(0);
+    fire.state.action_stick = true;
+    s.in->play({fire, at(1.5)});
+    s.frames(100);
+    ASSERT_LT(c->firearms.bullets_in_clip, clip) << "no shot";
+    EXPECT_TRUE(c->firearms.bullets_counter_object->active_in_hierarchy());
+    EXPECT_EQ(c->firearms.bullets_in_clip_remain->text, std::to_string(c->firearms.bullets_in_clip));
 }
 
 }  // namespace
