@@ -259,6 +259,10 @@ HudObjects build_hud(GameObject* controller) {
     h.watch_video_get_full_stamina = widget("watch_video_get_full_stamina", h.canvas, {0.5f, 0.5f}, {0, 0},
                                             {560, 300});
     image(h.watch_video_get_full_stamina, {0.08f, 0.1f, 0.16f, 0.92f});
+    // Under the card's buttons, an invisible catcher wider than any screen takes the presses
+    // meant for the controls around the card while the game waits for the answer.
+    widget("press_catcher", h.watch_video_get_full_stamina, {0.5f, 0.5f}, {0, 0}, {6000, 6000})
+        ->add_component<engine::Button>();
     label(h.watch_video_get_full_stamina, "Label", "Refill stamina with a video?", 30, {520, 80})
         ->game_object()->get_component<engine::RectTransform>()->anchored_position = {0, 70};
     click_button(h.watch_video_get_full_stamina, "continue_watch_reward_fillup_stamina", "Watch", {0.5f, 0.5f},

@@ -177,8 +177,8 @@ TEST(HudLayout, PanelsThatShowTheNativeAdKeepTheirButtonsClearOfIt) {
     AdsController::Instance().HideNativeAd();
 }
 
-// The defeat panel and the quick-selection panel hold the play view: a press on them reaches
-// none of the play controls under their dimmed backdrop, only their own buttons, and they are
+// The defeat panel, the quick-selection panel and the stamina offer hold the play view: a press
+// reaches none of the play controls under or around them, only their own buttons, and they are
 // drawn over everything the play view shows, the star strip and the mission marker included.
 TEST(HudLayout, PanelsOverThePlayViewTakeThePressesAndCoverItsPieces) {
     FirstScene s;
@@ -193,7 +193,7 @@ TEST(HudLayout, PanelsOverThePlayViewTakeThePressesAndCoverItsPieces) {
     };
     const std::vector<std::string> under = {"pause_btn", "market_btn", "Instant_action", "flyon_btn",
                                             "Camera_Rotate_Action", "Move", "Jump"};
-    for (const char* name : {"lose_panel", "instant_action_gun_combo_panel"}) {
+    for (const char* name : {"lose_panel", "instant_action_gun_combo_panel", "watch_video_get_full_stamina"}) {
         SCOPED_TRACE(name);
         GameObject* panel = piece(name);
         ASSERT_NE(panel, nullptr);
