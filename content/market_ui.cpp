@@ -4,7 +4,8 @@
 // per gun and one detail panel per gun (statistics with bars, price, the four upgrades, buy
 // and equip), the melee page with a card per combo (preview, buy, equip), and the clothes page
 // with a card per outfit (swatch, try on, buy, wear). Every target is at least 84 pixels high
-// (about 7 mm on a 6-inch phone); the tabs and the exit are larger.
+// (about 7 mm on a 6-inch phone); the tabs and the exit are larger. It fits a 20:9 phone and a
+// 4:3 tablet as well: the right-hand pieces hang from the right edge, the pages end above 644.
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -72,6 +73,11 @@ GameObject* at(const std::string& name, GameObject* parent, float x, float y, fl
     return ui::widget(name, parent, {0, 1}, {x, -y}, {w, h}, {0, 1});
 }
 
+// A rectangle placed from the parent's top-right corner: `x` from the right edge to its own.
+GameObject* at_right(const std::string& name, GameObject* parent, float x, float y, float w, float h) {
+    return ui::widget(name, parent, {1, 1}, {-x, -y}, {w, h}, {1, 1});
+}
+
 engine::Image* paint(GameObject* go, Color c, const std::string& texture = "") {
     auto* im = go->add_component<engine::Image>();
     im->color = c;
@@ -93,17 +99,22 @@ engine::Text* text(GameObject* parent, const std::string& name, const std::strin
 }
 
 // A button calling `method` on `target` with `arg`; its caption is the child "Label".
-engine::Button* button(GameObject* parent, const std::string& name, const std::string& caption,
-                       float x, float y, float w, float h, Color c, GameObject* target,
-                       const std::string& method, const engine::CallArg& arg = {},
-                       float size = 26) {
-    GameObject* go = at(name, parent, x, y, w, h);
+engine::Button* button_on(GameObject* go, const std::string& caption, float w, float h, Color c,
+                          GameObject* target, const std::string& method, const engine::CallArg& arg,
+                          float size) {
     paint(go, c);
     auto* b = go->add_component<engine::Button>();
     if (target != nullptr) b->add_handler(target, method, arg);
     engine::Text* label = text(go, "Label", caption, 0, 0, w, h, size, TextAlign::MiddleCenter);
     ui::stretch(label->game_object());
     return b;
+}
+
+engine::Button* button(GameObject* parent, const std::string& name, const std::string& caption,
+                       float x, float y, float w, float h, Color c, GameObject* target,
+                       const std::string& method, const engine::CallArg& arg = {},
+                       float size = 26) {
+    return button_on(at(name, parent, x, y, w, h), caption, w, h, c, target, method, arg, size);
 }
 
 GameObject* find_in(engine::Scene& scene, const std::string& name) {
@@ -129,10 +140,13 @@ std::string gun_title(std::string name) {
 }
 
 // The page area right of the preview figure, under the top bar.
-constexpr float kPageX = 430, kPageY = 104, kPageW = 840, kPageH = 606;
+// The pages hang from the top bar at the right edge, so a 4:3 tablet (1108 reference pixels
+// wide) slides them over the figure instead of cutting off their right side, and they end
+// above the bottom of a 20:9 phone (644 reference pixels high).
+constexpr float kPageRight = 10, kPageY = 104, kPageW = 840, kPageH = 532;
 
 GameObject* page(GameObject* market_ui, const std::string& name) {
-    GameObject* p = at(name, market_ui, kPageX, kPageY, kPageW, kPageH);
+    GameObject* p = at_right(name, market_ui, kPageRight, kPageY, kPageW, kPageH);
     return p;
 }
 
@@ -142,9 +156,9 @@ GameObject* gun_detail_panel(GameObject* parent, Guns& g, const WeaponStats& w,
     GameObject* panel = at(w.name + "_detail", parent, 220, 0, 620, kPageH);
     paint(panel, kPanel);
     const std::string& n = w.name;
-    text(panel, "Title", gun_title(n), 24, 10, 360, 60, 38, TextAlign::MiddleLeft, kGold);
-    g.gun_price_text = text(panel, "gun_price_text", std::to_string(w.price) + "$", 380, 10, 216,
-                            60, 34, TextAlign::MiddleRight, kGold);
+    text(panel, "Title", gun_title(n), 24, 6, 360, 56, 38, TextAlign::MiddleLeft, kGold);
+    g.gun_price_text = text(panel, "gun_price_text", std::to_string(w.price) + "$", 380, 6, 216,
+                            56, 34, TextAlign::MiddleRight, kGold);
 
     auto* bars = panel->add_component<Market_gun_stat_bars>();
     bars->gun_name = n;
@@ -173,36 +187,36 @@ GameObject* gun_detail_panel(GameObject* parent, Guns& g, const WeaponStats& w,
          "gunrange_increment_store", &g.gun_range_text_store, &g.gun_max_range_text_store,
          &g.range_increment_cost_text_store, &g.range_increment_btn, &bars->range_bar},
     };
-    float y = 84;
+    float y = 70;
     for (const Row& r : rows) {
-        GameObject* row = at(std::string(r.stat) + "_row", panel, 16, y, 588, 100);
+        GameObject* row = at(std::string(r.stat) + "_row", panel, 16, y, 588, 88);
         paint(row, {1, 1, 1, 0.06f});
-        *r.value = text(row, std::string("gun_") + r.stat + "_text_store", r.value_text, 14, 6, 330,
-                        44, 26);
+        *r.value = text(row, std::string("gun_") + r.stat + "_text_store", r.value_text, 14, 4, 330,
+                        42, 26);
         if (r.max)
-            *r.max = text(row, std::string("gun_max_") + r.stat + "_text_store", r.max_text, 250, 6,
-                          160, 44, 20, TextAlign::MiddleRight, {0.75f, 0.8f, 0.9f, 1});
+            *r.max = text(row, std::string("gun_max_") + r.stat + "_text_store", r.max_text, 250, 4,
+                          160, 42, 20, TextAlign::MiddleRight, {0.75f, 0.8f, 0.9f, 1});
         if (r.bar) {
-            GameObject* frame = at("bar_frame", row, 14, 62, 396, 20);
+            GameObject* frame = at("bar_frame", row, 14, 54, 396, 20);
             paint(frame, {0, 0, 0, 0.6f});
             engine::Image* fill = paint(at("bar", frame, 2, 2, 392, 16), {0.4f, 0.8f, 1.0f, 1});
             fill->image_type = engine::ImageType::Filled;
             fill->fill_method = engine::FillMethod::Horizontal;
             *r.bar = fill;
         }
-        engine::Button* up = button(row, std::string(r.stat) + "_increment_btn", "", 424, 4, 156,
-                                    92, kUpgrade, hero_object, r.method, engine::CallArg(n), 28);
+        engine::Button* up = button(row, std::string(r.stat) + "_increment_btn", "", 424, 2, 156,
+                                    84, kUpgrade, hero_object, r.method, engine::CallArg(n), 28);
         *r.upgrade = up;
         *r.cost = up->game_object()->get_component_in_children<engine::Text>(true);
         (*r.cost)->set_text(r.cost_text);
-        y += 108;
+        y += 92;
     }
     // Equip first, buy last: the buy button must be the panel's last child.
-    engine::Button* eqp = button(panel, "Eqp_btn", "Equip", 16, 510, 588, 86, kEquip, hero_object,
+    engine::Button* eqp = button(panel, "Eqp_btn", "Equip", 16, 440, 588, 86, kEquip, hero_object,
                                  "Equipped", engine::CallArg(n), 32);
     g.Eqp_btn = eqp->game_object();
     eqp->game_object()->set_active(w.owned);
-    engine::Button* buy = button(panel, "buy_btn", "Buy  " + std::to_string(w.price) + "$", 16, 510,
+    engine::Button* buy = button(panel, "buy_btn", "Buy  " + std::to_string(w.price) + "$", 16, 440,
                                  588, 86, kBuy, hero_object, "Buy", engine::CallArg(n), 32);
     g.buy_btn = buy;
     buy->game_object()->set_active(!w.owned);
@@ -231,6 +245,14 @@ GameObject* pointer(GameObject* parent, const std::string& name, float x, float 
     return p;
 }
 
+// Hangs a pointer from its parent's top-right corner, `x` from the right edge.
+void place_right(GameObject* p, float x, float y) {
+    if (p == nullptr) return;
+    auto* rt = p->get_component<engine::RectTransform>();
+    rt->anchor_min = rt->anchor_max = rt->pivot = {1, 1};
+    rt->anchored_position = {-x, -y};
+}
+
 void build_guns_page(GameObject* pg, Player_Tps_Controller& c, GameObject* hero_object,
                      MarketPages& out) {
     std::vector<GameObject*> buttons, panels;
@@ -250,8 +272,9 @@ void build_guns_page(GameObject* pg, Player_Tps_Controller& c, GameObject* hero_
         panels.push_back(panel);
     }
     out.pistol_btn_guidence = pointer(pg, "pistol_btn_guidence", 150, 30);
-    out.money_guidence = pointer(pg->transform().parent()->game_object(), "money_guidence", 940, 5);
-    out.pistol_buy_guidence = pointer(pg, "pistol_buy_guidence", 740, 508);
+    out.money_guidence = pointer(pg->transform().parent()->game_object(), "money_guidence", 0, 0);
+    place_right(out.money_guidence, 278, 5);  // on the money, which hangs from the right edge
+    out.pistol_buy_guidence = pointer(pg, "pistol_buy_guidence", 740, 438);
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         auto* on = buttons[i]->add_component<gun_on>();
         on->gun_detail = panels[i];
@@ -290,21 +313,21 @@ void build_melee_page(GameObject* pg, Player_Tps_Controller& c, GameObject* hero
     int index = 1;
     for (const Card& k : cards) {
         GameObject* card =
-            at(std::string("combo") + std::to_string(index) + "_card", pg, x, 8, 270, 590);
+            at(std::string("combo") + std::to_string(index) + "_card", pg, x, 8, 270, 520);
         paint(card, kCard);
         text(card, "Title", k.title, 0, 16, 270, 50, 36, TextAlign::MiddleCenter, kGold);
         text(card, "Subtitle", k.subtitle, 0, 66, 270, 40, 26, TextAlign::MiddleCenter);
         text(card, "Price", k.price == 0 ? "Free" : std::to_string(k.price) + "$", 0, 110, 270, 40,
              28, TextAlign::MiddleCenter, kGold);
-        button(card, "preview_combo" + std::to_string(index), "Preview", 20, 200, 230, 110,
+        button(card, "preview_combo" + std::to_string(index), "Preview", 20, 170, 230, 110,
                kUpgrade, figure, k.preview, {}, 30);
         GameObject* icon = find_icon(c.store, std::string("Combo") + std::to_string(index));
         engine::Button* equip =
-            button(card, "Equipped_combo" + std::to_string(index) + "_btn", "Equip", 20, 460, 230,
+            button(card, "Equipped_combo" + std::to_string(index) + "_btn", "Equip", 20, 396, 230,
                    110, kEquip, hero_object, k.equip, engine::CallArg(icon), 30);
         if (k.buy != nullptr) {
             engine::Button* buy = button(card, "buy_combo" + std::to_string(index) + "_btn",
-                                         "Buy  " + std::to_string(k.price) + "$", 20, 460, 230, 110,
+                                         "Buy  " + std::to_string(k.price) + "$", 20, 396, 230, 110,
                                          kBuy, hero_object, k.buy, {}, 28);
             *k.buy_ref = buy->game_object();
             *k.equip_ref = equip->game_object();
@@ -323,7 +346,7 @@ void build_clothes_page(GameObject* pg, Player_Tps_Controller& c, GameObject* he
             : 0;
     float x = 0;
     for (clothes_store_system& cl : c.store.clothes_system) {
-        GameObject* card = at(cl.texture + "_card", pg, x, 8, w, 590);
+        GameObject* card = at(cl.texture + "_card", pg, x, 8, w, 520);
         paint(card, kCard);
         text(card, "Title", outfit_title(cl.texture), 0, 10, w, 50, 32, TextAlign::MiddleCenter,
              kGold);
@@ -334,10 +357,10 @@ void build_clothes_page(GameObject* pg, Player_Tps_Controller& c, GameObject* he
              cl.amount_to_buy_this_dress == 0 ? "Free"
                                               : std::to_string(cl.amount_to_buy_this_dress) + "$",
              0, 224, w, 44, 28, TextAlign::MiddleCenter, kGold);
-        button(card, "try_" + cl.texture, "Try on", 14, 290, w - 28, 110, kUpgrade, hero_object,
+        button(card, "try_" + cl.texture, "Try on", 14, 280, w - 28, 100, kUpgrade, hero_object,
                "just_show_reel_on_player", engine::CallArg(cl.texture), 28);
         engine::Button* wear =
-            button(card, "wear_" + cl.texture, "Wear", 14, 460, w - 28, 110, kEquip, hero_object,
+            button(card, "wear_" + cl.texture, "Wear", 14, 396, w - 28, 110, kEquip, hero_object,
                    "change_material_texture", engine::CallArg(cl.texture), 30);
         // The price is on the card; a narrow card's button says only what it does.
         const std::string price = std::to_string(cl.amount_to_buy_this_dress);
@@ -345,7 +368,7 @@ void build_clothes_page(GameObject* pg, Player_Tps_Controller& c, GameObject* he
                                     : w < 220                        ? "Buy"
                                                                      : "Buy " + price + "$";
         engine::Button* buy =
-            button(card, "buy_" + cl.texture, caption, 14, 460, w - 28, 110, kBuy, hero_object,
+            button(card, "buy_" + cl.texture, caption, 14, 396, w - 28, 110, kBuy, hero_object,
                    "change_material_texture", engine::CallArg(cl.texture), 30);
         cl.buy_button = buy->game_object();
         cl.equipped_btn = wear->game_object();
@@ -405,24 +428,32 @@ void build_market(engine::Scene& scene, const HeroObjects& hero, const CameraRig
         rt->size_delta = {0, 100};
     }
     paint(bar, {0.05f, 0.05f, 0.08f, 0.9f});
-    // The middle of the top edge is left to the banner ad.
-    button(bar, "guns_btn", "Guns", 16, 8, 146, 84, kTab, manager_object, "guns_button_clicked", {},
-           30);
-    button(bar, "melee_btn", "Melee", 170, 8, 146, 84, kTab, manager_object,
-           "Melee_Combat_button_clicked", {}, 30);
-    button(bar, "clothes_btn", "Clothes", 324, 8, 146, 84, kTab, manager_object,
-           "clothes_button_clicked", {}, 30);
-    m->total_score_market =
-        text(bar, "total_score_market", "$0", 806, 8, 196, 84, 36, TextAlign::MiddleCenter, kGold);
-    engine::Button* offer = button(bar, "show_rewarded_to_collect_money", "+0$", 1006, 8, 128, 84,
-                                   {0.55f, 0.3f, 0.85f, 0.95f}, manager_object,
-                                   "show_rewarded_to_collect_money", {}, 28);
+    // The middle of the top edge is left to the banner ad: the tabs end left of it and the
+    // money, the offer and the exit, hung from the right edge, start right of it, also on a 4:3
+    // tablet, where the banner spans 394 to 714.
+    button(bar, "guns_btn", "Guns", 16, 8, 120, 84, kTab, manager_object, "guns_button_clicked", {},
+           28);
+    button(bar, "melee_btn", "Melee", 144, 8, 120, 84, kTab, manager_object,
+           "Melee_Combat_button_clicked", {}, 28);
+    button(bar, "clothes_btn", "Clothes", 272, 8, 120, 84, kTab, manager_object,
+           "clothes_button_clicked", {}, 28);
+    m->total_score_market = at_right("total_score_market", bar, 252, 8, 142, 84)->add_component<engine::Text>();
+    m->total_score_market->text = "$0";
+    m->total_score_market->font_size = 34;
+    m->total_score_market->alignment = TextAlign::MiddleRight;
+    m->total_score_market->color = kGold;
+    m->total_score_market->wrap = false;
+    m->total_score_market->shadow = true;
+    engine::Button* offer = button_on(at_right("show_rewarded_to_collect_money", bar, 134, 8, 110, 84), "+0$",
+                                      110, 84, {0.55f, 0.3f, 0.85f, 0.95f}, manager_object,
+                                      "show_rewarded_to_collect_money", {}, 26);
     m->text_mesh_reward_money_decide_text_market =
         offer->game_object()->get_component_in_children<engine::Text>(true);
-    button(bar, "Market_Exit_btn", "Exit", 1142, 8, 122, 84, {0.85f, 0.25f, 0.25f, 0.95f},
-           manager_object, "Market_Exit_btn", {}, 30);
-    m->Guns_selection_guidence = pointer(bar, "Guns_selection_guidence", 100, 4);
-    m->market_exit_btn_guidence = pointer(bar, "market_exit_btn_guidence", 1100, 4);
+    button_on(at_right("Market_Exit_btn", bar, 16, 8, 110, 84), "Exit", 110, 84, {0.85f, 0.25f, 0.25f, 0.95f},
+              manager_object, "Market_Exit_btn", {}, 30);
+    m->Guns_selection_guidence = pointer(bar, "Guns_selection_guidence", 31, 4);
+    m->market_exit_btn_guidence = pointer(bar, "market_exit_btn_guidence", 0, 0);
+    place_right(m->market_exit_btn_guidence.get(), 26, 4);
 
     MarketPages pages;
     pages.guns = page(market_ui, "guns_system");

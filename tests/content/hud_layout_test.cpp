@@ -132,6 +132,37 @@ TEST(HudLayout, TheTopRowKeepsClearOfTheBanner) {
     engine::render::set_screen_size(1280, 720);
 }
 
+// Every button of the market screen, on each of its pages and in each gun's panel, lies on the
+// screen and clear of the banner ad, on a phone's and a tablet's screens: none is cut off at the
+// bottom of a 20:9 phone or at the right of a 4:3 tablet, the exit included.
+TEST(HudLayout, TheMarketsButtonsAreAllOnScreenAndClearOfTheBanner) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    s.frames(2);
+    const auto banners = engine::services::local_ads().banners();
+    ASSERT_FALSE(banners.empty());
+    GameObject* market = piece("market_ui");
+    ASSERT_NE(market, nullptr);
+    const auto buttons = market->get_components_in_children<engine::Button>(true);
+    ASSERT_GE(buttons.size(), 30u) << "tabs, offer, exit, the gun, combo and outfit buttons";
+    for (auto [w, h] : kScreens) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        engine::render::set_screen_size(w, h);
+        const float k = engine::ui::scale_factor();
+        const auto& b0 = banners.front();
+        const Rect banner{(float(w) - b0.width * k) * 0.5f, float(h) - b0.height * k, b0.width * k, b0.height * k};
+        for (engine::Button* b : buttons) {
+            const Rect r = rect_of(b->game_object());
+            const std::string& name = b->game_object()->name();
+            EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= float(w) + 0.5f && r.y + r.h <= float(h) + 0.5f)
+                << name << " " << str(r) << " leaves the screen";
+            EXPECT_FALSE(overlap(r, banner)) << name << " " << str(r) << " under the banner";
+        }
+        EXPECT_FALSE(overlap(rect_of("total_score_market"), banner));
+    }
+    engine::render::set_screen_size(1280, 720);
+}
+
 TEST(HudLayout, PanelsThatShowTheNativeAdKeepTheirButtonsClearOfIt) {
     FirstScene s;
     ASSERT_TRUE(s.loaded);
