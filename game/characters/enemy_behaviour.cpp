@@ -9,7 +9,10 @@
 
 using namespace engine;
 
-void EnemySubscribe::put_to_rest() { game_object()->set_active(false); }
+void EnemySubscribe::put_to_rest() {
+    if (destroyed_at_rest) engine::destroy(game_object());
+    else game_object()->set_active(false);
+}
 
 Camera* EnemySubscribe::current_main_camera() const {
     // The camera taken on creation while it still is the main one; a search of the scene only

@@ -58,6 +58,9 @@ public:
     std::vector<ShootingAI> ai_shooting;  // scene: the guns this character may carry
     AI_Behaviour_Wander ai_behaviour_wandering = AI_Behaviour_Wander::Wandering_forward;
     bool mission_enemy = false;        // scene: placed by a mission
+    // Set on a character that belongs to no pool (a police car's officer once out of the car):
+    // put to rest, it is destroyed instead of waiting switched off for a reuse that never comes.
+    bool destroyed_at_rest = false;
     AI_Types types_of_ai = AI_Types::Civilian_AI;  // scene; other components change it
     std::int32_t how_much_it_can_pay = 0;          // scene: money when killed
     AI_Behaviour_Actions ai_behaviour_action = AI_Behaviour_Actions::Sit_Car;

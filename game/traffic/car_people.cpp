@@ -83,6 +83,7 @@ void main_car_ai_script::release_officer() {
     if (brain) {
         brain->types_of_ai = AI_Types::Police_AI;
         brain->ai_behaviour_action = AI_Behaviour_Actions::Melee_Fight_and_shooting;
+        brain->destroyed_at_rest = true;  // out of the car it belongs to no pool
     }
     if (engine::CapsuleCollider* c = driver_capsule.get()) c->set_enabled(true);
     if (engine::NavMeshAgent* a = driver_agent.get()) a->set_enabled(true);

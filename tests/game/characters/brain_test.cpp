@@ -181,6 +181,28 @@ TEST_F(CharacterTest, RestRadiiByBehaviour) {
     }
 }
 
+// A pooled walker put to rest waits switched off for its reuse; a character of no pool (a
+// police car's officer once out) is destroyed, or every released officer would stay for good.
+TEST_F(CharacterTest, ACharacterOfNoPoolIsDestroyedWhenPutToRest) {
+    EnemySubscribe::radius_to_destroy_human = 50;
+    for (bool of_no_pool : {false, true}) {
+        SCOPED_TRACE(of_no_pool ? "of no pool" : "pooled");
+        camera_->transform().set_position({0, 3, -10});
+        Character c = spawn({});
+        c.brain->destroyed_at_rest = of_no_pool;
+        c.brain->ai_behaviour_action = B::Melee_Fight_and_shooting;
+        c.brain->target = player_;
+        engine::Ref<GameObject> ref(c.go);
+        camera_at_distance(c, 50 + 20 + 1);
+        frames(2);
+        ASSERT_EQ(static_cast<bool>(ref), !of_no_pool);
+        if (ref) {
+            EXPECT_FALSE(c.go->active_self());
+            c.go->set_active(false);
+        }
+    }
+}
+
 TEST_F(CharacterTest, MissionCharactersStandAndRestOnlyWhenFleeing) {
     EnemySubscribe::radius_to_destroy_human = 20;
     GameObject* path = make_path();
