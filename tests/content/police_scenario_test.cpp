@@ -105,7 +105,9 @@ TEST_F(Police, ThreeCrimesBringOfficersFromOutOfViewWhoShootUntilTheCountdownCle
                 EXPECT_FALSE(cam->in_view(engine::Bounds{p - Vec3{0.3f, 0, 0.3f}, p + Vec3{0.3f, 1.8f, 0.3f}}))
                     << "officer " << i << " arrived in view";
                 // (One placed in the very frame the level clears has stood down already.)
-                if (level() > 0) EXPECT_EQ(o->get_component<EnemySubscribe>()->target.get(), s.hero());
+                if (level() > 0) {
+                    EXPECT_EQ(o->get_component<EnemySubscribe>()->target.get(), s.hero());
+                }
             }
             was_active[i] = active;
         }

@@ -138,7 +138,9 @@ TEST_F(ServiceOverlayTest, ReviewDialogLeavesTheMiddleOfTheScreenInSight) {
         for (int i = 1; i <= 5; ++i) {
             EXPECT_TRUE(inside(review_star(i, w, h), p)) << i;
             EXPECT_TRUE(apart(review_star(i, w, h), review_not_now(w, h))) << i;
-            if (i > 1) EXPECT_TRUE(apart(review_star(i - 1, w, h), review_star(i, w, h))) << i;
+            if (i > 1) {
+                EXPECT_TRUE(apart(review_star(i - 1, w, h), review_star(i, w, h))) << i;
+            }
         }
         EXPECT_TRUE(inside(review_not_now(w, h), p));
     }

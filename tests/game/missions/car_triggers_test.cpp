@@ -163,7 +163,7 @@ TEST_F(CarTriggersTest, DeliveryPointLeadsToTheManByWhoArrives) {
         sphere->set_trigger(true);
         sphere->set_enabled(false);
         man->add_component<Generic_Dialogues>()->dialogue_destination.push_back(
-            {.dialogues = {"Nice wheels."}});
+            {.dialogues = {"Nice wheels."}, .Next_Destination = {}});
         man->set_active(false);
         point->Next_destiny = man;
         frames(1);
@@ -188,10 +188,13 @@ TEST_F(CarTriggersTest, DeliveryPointLeadsToTheManByWhoArrives) {
         EXPECT_EQ(sphere->enabled(), k.sphere_woken);
         EXPECT_EQ(run.system->destiny_point_selected.get(), led ? man : nullptr);
         EXPECT_EQ(guide_panel->active_self(), led);
-        if (led)
+        if (led) {
             EXPECT_EQ(guide_panel->get_component<Mission_Guide_panel>()->guide_text, k.guide);
+        }
         EXPECT_EQ(point->game_object()->active_self(), !led);
-        if (detector) EXPECT_EQ(detector->active_self(), arrival != "detector");
+        if (detector) {
+            EXPECT_EQ(detector->active_self(), arrival != "detector");
+        }
         engine::destroy(point->game_object());
         engine::destroy(man);
         if (detector) engine::destroy(detector);

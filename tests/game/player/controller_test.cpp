@@ -273,7 +273,9 @@ TEST_F(ControllerTest, MovementStickAbandonsTheCarApproachOnlyBeforeSeating) {
         input([](auto& st) { st.move_stick = true; });
         frames(1);
         EXPECT_EQ(c.car.Drive, seated);
-        if (!seated) EXPECT_FALSE(c.car.go_towards_car_door);
+        if (!seated) {
+            EXPECT_FALSE(c.car.go_towards_car_door);
+        }
         EXPECT_EQ(static_cast<bool>(c.car.target), seated);
         EXPECT_EQ(s_.hero->transform().parent() != nullptr, seated);
         EXPECT_EQ(rig->m_UpdateType, seated ? AbstractTargetFollower::UpdateType::LateUpdate
