@@ -399,32 +399,50 @@ void Hero_Store::change_material_texture(const std::string& texture, const Store
 
 // ---- health and stamina
 
+namespace {
+
+// One of the two bar upgrades: pays the price, raises the stored maximum by `step` and fills the
+// bar to it, then doubles the price; every value is written at once.
+struct BarUpgrade {
+    std::int32_t& price;
+    std::int32_t step;
+    std::int32_t& maximum;
+    float& value;
+    const Ref<Text>& maximum_text;
+    const Ref<Text>& price_text;
+    const char* maximum_key;
+    const char* price_key;
+};
+
+void buy_bar_upgrade(const BarUpgrade& u, Hero_Health& health) {
+    if (balance() < u.price) return;
+    charge(u.price, health);
+    u.maximum += u.step;
+    u.value = static_cast<float>(u.maximum);
+    set_text(u.maximum_text, std::to_string(u.maximum) + "%");
+    Save_Playerpref::Save_int(u.maximum_key, u.maximum);
+    u.price = doubled(u.price);
+    Save_Playerpref::Save_int(u.price_key, u.price);
+    set_text(u.price_text, std::to_string(u.price));
+    health.show_score_or_money();
+}
+
+}  // namespace
+
 void Hero_Store::health_increment_functionality(const Store_Parts& p) {
-    if (balance() < buy_price_health_storething) return;
-    charge(buy_price_health_storething, p.health);
     Hero_Health& h = p.health;
-    h.default_saved_health += player_health_increment_storething;
-    h.player_health = static_cast<float>(h.default_saved_health);
-    set_text(h.total_health_text_show, std::to_string(h.default_saved_health) + "%");
-    Save_Playerpref::Save_int("health", h.default_saved_health);
-    buy_price_health_storething = doubled(buy_price_health_storething);
-    Save_Playerpref::Save_int("health_inc_price", buy_price_health_storething);
-    set_text(show_price_btn_health_text, std::to_string(buy_price_health_storething));
-    h.show_score_or_money();
+    buy_bar_upgrade({buy_price_health_storething, player_health_increment_storething, h.default_saved_health,
+                     h.player_health, h.total_health_text_show, show_price_btn_health_text, "health",
+                     "health_inc_price"},
+                    h);
 }
 
 void Hero_Store::stamina_increment_functionality(const Store_Parts& p) {
-    if (balance() < buy_price_stamina_storething) return;
-    charge(buy_price_stamina_storething, p.health);
     Hero_Movement& m = p.movement;
-    m.default_saved_stamina += player_stamina_increment_storething;
-    m.player_stamina = static_cast<float>(m.default_saved_stamina);
-    set_text(m.total_stamina_text_show, std::to_string(m.default_saved_stamina) + "%");
-    Save_Playerpref::Save_int("stamina", m.default_saved_stamina);
-    buy_price_stamina_storething = doubled(buy_price_stamina_storething);
-    Save_Playerpref::Save_int("stamina_inc_price", buy_price_stamina_storething);
-    set_text(show_price_btn_stamina_text, std::to_string(buy_price_stamina_storething));
-    p.health.show_score_or_money();
+    buy_bar_upgrade({buy_price_stamina_storething, player_stamina_increment_storething, m.default_saved_stamina,
+                     m.player_stamina, m.total_stamina_text_show, show_price_btn_stamina_text, "stamina",
+                     "stamina_inc_price"},
+                    p.health);
 }
 
 void Hero_Store::click_sound(int which, AudioSource* audio) const {
