@@ -9,12 +9,14 @@
 #include <string>
 
 #include "first_scene_fixture.h"
+#include "traffic_helpers.h"
 #include "game/camera/free_look_cam.h"
 #include "game/traffic/ai_manager.h"
 #include "game/traffic/main_car_ai_script.h"
 
 namespace {
 using content::testing::FirstScene;
+using content::testing::nearest_driven_car;
 using engine::GameObject;
 using engine::Vec3;
 
@@ -113,19 +115,6 @@ protected:
 
 float yaw_of(Vec3 d) { return std::atan2(d.x, d.z) * 57.29578f; }
 
-main_car_ai_script* nearest_driven_car(Vec3 p) {
-    main_car_ai_script* best = nullptr;
-    float best_d = 1e9f;
-    for (const auto& r : AI_Manager::ai_manager_singleton->all_cars_spawned) {
-        GameObject* g = r.get();
-        if (!g || !g->active_in_hierarchy()) continue;
-        auto* ai = g->get_component<main_car_ai_script>();
-        if (!ai || !ai->seated_driver()) continue;
-        const float d = (g->transform().position() - p).magnitude();
-        if (d < best_d) best = ai, best_d = d;
-    }
-    return best;
-}
 
 bool drawn(const engine::Ref<GameObject>& button) { return button->get_component<engine::Image>()->is_active_and_enabled(); }
 

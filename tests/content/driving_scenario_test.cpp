@@ -9,6 +9,7 @@
 #include "content/traffic.h"
 #include "engine/runtime/runtime.h"
 #include "first_scene_fixture.h"
+#include "traffic_helpers.h"
 #include "game/camera/free_look_cam.h"
 #include "game/characters/enemy_subscribe.h"
 #include "game/characters/generic_health_system.h"
@@ -21,6 +22,7 @@ namespace {
 using content::testing::at;
 using content::testing::bit;
 using content::testing::FirstScene;
+using content::testing::nearest_driven_car;
 using engine::GameObject;
 using engine::Vec3;
 
@@ -38,20 +40,6 @@ float yaw_of(Vec3 d) { return std::atan2(d.x, d.z) * 57.29578f; }
 
 nlohmann::json driving_in_report() { return engine::runtime::state_snapshot()["hero"]["driving"]; }
 
-// The active traffic car with its driver in the seat nearest to `p`.
-main_car_ai_script* nearest_driven_car(Vec3 p) {
-    main_car_ai_script* best = nullptr;
-    float best_d = 1e9f;
-    for (const auto& r : AI_Manager::ai_manager_singleton->all_cars_spawned) {
-        GameObject* g = r.get();
-        if (!g || !g->active_in_hierarchy()) continue;
-        auto* ai = g->get_component<main_car_ai_script>();
-        if (!ai || !ai->seated_driver()) continue;
-        const float d = (g->transform().position() - p).magnitude();
-        if (d < best_d) best = ai, best_d = d;
-    }
-    return best;
-}
 
 TEST(Driving, TheHeroTakesATrafficCarDrivesItAlongTheStreetAndGetsOut) {
     FirstScene s;
