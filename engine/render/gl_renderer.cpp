@@ -92,6 +92,7 @@ void GlRenderer::render() {
     float dt = std::chrono::duration<float>(now - last_).count();
     last_ = now;
     SDL_GL_MakeCurrent(window_->sdl_window(), window_->gl_context());
+    present_last_frame();
     for (std::uint64_t id : detail::take_destroyed_meshes()) {
         auto it = meshes_.find(id);
         if (it != meshes_.end()) {
@@ -122,14 +123,24 @@ void GlRenderer::render() {
         glViewport(0, 0, w, h);
     }
     draw_ui(w, h, dt);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, present_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    window_->swap();
+    // The frame goes to the window at the start of the next one (present_last_frame): until
+    // then the rasteriser finishes it while the engine runs the next frame's logic, instead
+    // of this thread waiting for it here. Screenshots read it as soon as it is drawn.
+    glFlush();
     frame_w_ = w;
     frame_h_ = h;
+    unpresented_ = true;
     g_stats = stats_;
+}
+
+void GlRenderer::present_last_frame() {
+    if (!unpresented_) return;
+    unpresented_ = false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, present_.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, frame_w_, frame_h_, 0, 0, frame_w_, frame_h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    window_->swap();
 }
 
 GLuint GlRenderer::shader(GLenum kind, const char* prefix, const char* src) {

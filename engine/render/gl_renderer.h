@@ -69,6 +69,8 @@ private:
     static void ensure_target(Target& t, int w, int h);
     static void free_target(Target& t);
     bool read_frame(int& w, int& h, std::vector<std::uint8_t>& px);
+    // Shows the frame the last render() drew in the window.
+    void present_last_frame();
 
     // Mesh vertex attributes 0-3 from the bound array buffer.
     static void set_vertex_layout();
@@ -83,6 +85,8 @@ private:
         const Texture* texture = nullptr;
         bool unlit = false;
         std::vector<std::pair<float, Instance>> instances;  // with the distance, for ordering
+        Bounds box;           // around every instance's box
+        float nearest = 0;    // from the camera to the nearest instance's box
         std::vector<const MeshRenderer*> owners;  // only while a draw log is set
     };
     struct Cell {
@@ -103,29 +107,36 @@ private:
     // Everything the lit shaders read that stays the same through one camera's pass.
     struct LightState {
         float ambient[3], sun_dir[3], sun_color[3], camera_pos[3], fog[4], fog_color[3];
-        float point_pos[16], point_color[12];
+        float point_pos[16], point_color[12];  // point_pos: xyz and the range
         int points = 0;
         float view_proj[16];
         int shadow_taps = 0;  // 0: no shadow map this pass
         float shadow_matrix[16], shadow_params[4], shadow_offset;
+        float shadow_reach = 0;  // receivers wholly this far from the camera have the shadow faded out
     };
     struct LitProgram {
         GLuint id = 0;
         GLint view_proj, camera_pos, ambient, sun_dir, sun_color, point_pos, point_color, fog, fog_color, tex;
         GLint shadow_matrix, shadow_offset, shadow_map, shadow_params;
         std::uint64_t pass = 0;  // the camera pass whose uniforms it holds
+        unsigned point_set = 0;  // which of the pass's point lights its light uniforms hold
     };
 
     // Lights of one camera's pass: the strongest sun and the nearest point lights the quality
     // level allows, within the draw distance.
     void set_lighting(const Camera& cam, const Matrix4& vp, const RenderQuality& q, float draw_distance);
     LitProgram& lit_program(bool pre, bool textured, bool unlit, bool fog, int points, int shadow_taps);
-    void use_lit(bool pre, bool textured, bool unlit);
+    // The lit program for a draw whose geometry lies in `box`, `nearest` metres from the camera
+    // at its closest: it lights only the pass's point lights whose range reaches the box and
+    // looks up the shadow map only where the shadow has not faded out, so every pixel gets the
+    // same light as with all of them, for less work per pixel.
+    void use_lit(bool pre, bool textured, bool unlit, const Bounds& box, float nearest);
     void bind_texture(const Texture* tex);
-    void draw_instances(const Mesh& mesh, const Texture* tex, bool unlit, const Instance* data, std::size_t count);
+    void draw_instances(const Mesh& mesh, const Texture* tex, bool unlit, const Instance* data, std::size_t count,
+                        const Bounds& box, float nearest);
 
     // A mesh already in world space (a static cell): its buffers were uploaded once.
-    void draw_merged(const Mesh& mesh, const Texture* tex, bool unlit);
+    void draw_merged(const Mesh& mesh, const Texture* tex, bool unlit, const Bounds& box, float nearest);
     static void log_draw(detail::DrawKind kind, int instances = 1, std::vector<const MeshRenderer*> owners = {},
                          const detail::StaticBatch* batch = nullptr) {
         if (auto* log = detail::draw_log()) log->push_back({kind, instances, std::move(owners), batch});
@@ -191,7 +202,8 @@ private:
     // then scaled up into present_); the UI and screenshots use present_.
     Target scene_, present_;
     bool scaled_ = false;
-    int frame_w_ = 0, frame_h_ = 0;
+    int frame_w_ = 0, frame_h_ = 0;  // of the last frame drawn
+    bool unpresented_ = false;        // drawn but not yet shown in the window
     GLuint font_gl_ = 0;
     std::uintptr_t font_tex_ = 0;
     std::unordered_map<std::uint64_t, GpuMesh> meshes_;

@@ -107,29 +107,56 @@ GlRenderer::LitProgram& GlRenderer::lit_program(bool pre, bool textured, bool un
     return p;
 }
 
-void GlRenderer::use_lit(bool pre, bool textured, bool unlit) {
-    LitProgram& p = lit_program(pre, textured, unlit, fog_on_, light_.points, light_.shadow_taps);
-    glUseProgram(p.id);
-    if (p.pass == pass_) return;
-    p.pass = pass_;
+void GlRenderer::use_lit(bool pre, bool textured, bool unlit, const Bounds& box, float nearest) {
     const LightState& L = light_;
-    glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, L.view_proj);
-    glUniform3fv(p.camera_pos, 1, L.camera_pos);
-    glUniform3fv(p.ambient, 1, L.ambient);
-    glUniform3fv(p.sun_dir, 1, L.sun_dir);
-    glUniform3fv(p.sun_color, 1, L.sun_color);
-    if (L.points > 0) {
-        glUniform4fv(p.point_pos, L.points, L.point_pos);
-        glUniform3fv(p.point_color, L.points, L.point_color);
+    unsigned set = 0;
+    int points = 0;
+    if (!unlit) {
+        for (int i = 0; i < L.points; ++i) {
+            const Vec3 at{L.point_pos[i * 4], L.point_pos[i * 4 + 1], L.point_pos[i * 4 + 2]};
+            if (distance_to_box(at, box) < L.point_pos[i * 4 + 3]) {
+                set |= 1u << i;
+                ++points;
+            }
+        }
     }
-    glUniform4fv(p.fog, 1, L.fog);
-    glUniform3fv(p.fog_color, 1, L.fog_color);
-    glUniform1i(p.tex, 0);
-    if (L.shadow_taps > 0 && !unlit) {
-        glUniformMatrix4fv(p.shadow_matrix, 1, GL_FALSE, L.shadow_matrix);
-        glUniform1f(p.shadow_offset, L.shadow_offset);
-        glUniform4fv(p.shadow_params, 1, L.shadow_params);
-        glUniform1i(p.shadow_map, 1);
+    const int taps = nearest < L.shadow_reach ? L.shadow_taps : 0;
+    LitProgram& p = lit_program(pre, textured, unlit, fog_on_, points, taps);
+    glUseProgram(p.id);
+    if (p.pass != pass_) {
+        p.pass = pass_;
+        p.point_set = 0;
+        glUniformMatrix4fv(p.view_proj, 1, GL_FALSE, L.view_proj);
+        glUniform3fv(p.camera_pos, 1, L.camera_pos);
+        glUniform3fv(p.ambient, 1, L.ambient);
+        glUniform3fv(p.sun_dir, 1, L.sun_dir);
+        glUniform3fv(p.sun_color, 1, L.sun_color);
+        glUniform4fv(p.fog, 1, L.fog);
+        glUniform3fv(p.fog_color, 1, L.fog_color);
+        glUniform1i(p.tex, 0);
+        if (taps > 0 && !unlit) {
+            glUniformMatrix4fv(p.shadow_matrix, 1, GL_FALSE, L.shadow_matrix);
+            glUniform1f(p.shadow_offset, L.shadow_offset);
+            glUniform4fv(p.shadow_params, 1, L.shadow_params);
+            glUniform1i(p.shadow_map, 1);
+        }
+    }
+    if (points > 0 && p.point_set != set) {
+        // The shader takes each light's reciprocal range.
+        float pos[16], color[12];
+        int n = 0;
+        for (int i = 0; i < L.points; ++i) {
+            if (!(set & (1u << i))) continue;
+            pos[n * 4] = L.point_pos[i * 4];
+            pos[n * 4 + 1] = L.point_pos[i * 4 + 1];
+            pos[n * 4 + 2] = L.point_pos[i * 4 + 2];
+            pos[n * 4 + 3] = 1.0f / L.point_pos[i * 4 + 3];
+            std::memcpy(color + n * 3, L.point_color + i * 3, sizeof(float) * 3);
+            ++n;
+        }
+        glUniform4fv(p.point_pos, n, pos);
+        glUniform3fv(p.point_color, n, color);
+        p.point_set = set;
     }
 }
 
@@ -139,9 +166,10 @@ void GlRenderer::bind_texture(const Texture* tex) {
     glBindTexture(GL_TEXTURE_2D, gpu_texture(tex));
 }
 
-void GlRenderer::draw_instances(const Mesh& mesh, const Texture* tex, bool unlit, const Instance* data, std::size_t count) {
+void GlRenderer::draw_instances(const Mesh& mesh, const Texture* tex, bool unlit, const Instance* data, std::size_t count,
+                                const Bounds& box, float nearest) {
     GpuMesh& g = gpu_mesh(mesh);
-    use_lit(false, tex != nullptr, unlit);
+    use_lit(false, tex != nullptr, unlit, box, nearest);
     bind_texture(tex);
     glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Instance)), data, GL_STREAM_DRAW);
@@ -151,9 +179,9 @@ void GlRenderer::draw_instances(const Mesh& mesh, const Texture* tex, bool unlit
     stats_.triangles += static_cast<int>(g.count / 3 * count);
 }
 
-void GlRenderer::draw_merged(const Mesh& mesh, const Texture* tex, bool unlit) {
+void GlRenderer::draw_merged(const Mesh& mesh, const Texture* tex, bool unlit, const Bounds& box, float nearest) {
     GpuMesh& g = gpu_mesh(mesh);
-    use_lit(true, tex != nullptr, unlit);
+    use_lit(true, tex != nullptr, unlit, box, nearest);
     bind_texture(tex);
     glBindVertexArray(g.vao);
     glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
@@ -267,6 +295,14 @@ void GlRenderer::draw_camera(Camera& cam) {
         b.mesh = &mesh;
         b.texture = tex;
         b.unlit = r->material.unlit;
+        if (b.instances.empty()) {
+            b.box = wb;
+            b.nearest = d;
+        } else {
+            b.box.encapsulate(wb.min);
+            b.box.encapsulate(wb.max);
+            b.nearest = std::min(b.nearest, d);
+        }
         b.instances.push_back({centre_d, {}});
         Instance& inst = b.instances.back().second;
         std::memcpy(inst.m, m.m, sizeof inst.m);
@@ -281,20 +317,41 @@ void GlRenderer::draw_camera(Camera& cam) {
     // Meshes wind with cross(b - a, c - a) along the outward normal in our left-handed
     // world, which lands clockwise on the screen.
     glFrontFace(GL_CW);
+    // The cells' depth first: depth alone costs a software rasteriser little per pixel, and
+    // then only the nearest surface of each pixel is shaded (the cells overlap each other by
+    // about a quarter of the screen otherwise). The depth program computes the position as
+    // the lit one does, so the equal depths pass.
+    if (!cells_.empty()) {
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glUseProgram(shadow_programs_[1].id);
+        glUniformMatrix4fv(shadow_programs_[1].view_proj, 1, GL_FALSE, vp.m);
+        for (const Cell& c : cells_) {
+            if (c.distance < 0) continue;
+            GpuMesh& g = gpu_mesh(*c.mesh);
+            glBindVertexArray(g.vao);
+            glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+            ++stats_.draw_calls;
+            ++stats_.depth_draw_calls;
+            log_draw(detail::DrawKind::DepthCell, 1, {}, c.batch);
+        }
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_FALSE);
+    }
     for (const Cell& c : cells_) {
         if (c.distance < 0) continue;  // only a shadow caster
-        draw_merged(*c.mesh, textures::find(c.batch->texture), false);
+        draw_merged(*c.mesh, textures::find(c.batch->texture), false, c.batch->bounds, c.distance);
         ++stats_.static_batches_drawn;
         log_draw(detail::DrawKind::StaticCell, 1, {}, c.batch);
     }
     // Rasterising what is binned so far overlaps with building the rest of the frame.
     if (!cells_.empty()) glFlush();
+    glDepthMask(GL_TRUE);
     for (auto& [k, b] : buckets_) {
         if (b.instances.empty()) continue;
         std::sort(b.instances.begin(), b.instances.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
         sorted_.clear();
         for (const auto& [d, inst] : b.instances) sorted_.push_back(inst);
-        draw_instances(*b.mesh, b.texture, b.unlit, sorted_.data(), sorted_.size());
+        draw_instances(*b.mesh, b.texture, b.unlit, sorted_.data(), sorted_.size(), b.box, b.nearest);
         log_draw(detail::DrawKind::Meshes, static_cast<int>(sorted_.size()), b.owners);
     }
     glDisable(GL_CULL_FACE);

@@ -25,6 +25,7 @@ uniform vec3 u_camera_pos;
 uniform vec3 u_ambient;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
+invariant gl_Position;
 #define LIGHT_PER_PIXEL (!UNLIT && (TEXTURED || SHADOW || POINTS > 0))
 out vec4 v_color;
 #if TEXTURED
@@ -104,7 +105,7 @@ in vec3 v_light;
 #if POINTS > 0
 in vec3 v_normal;
 uniform vec3 u_camera_pos;
-uniform vec4 u_point_pos[POINTS];  // xyz, range
+uniform vec4 u_point_pos[POINTS];  // xyz, 1 / range
 uniform vec3 u_point_color[POINTS];
 #endif
 #if SHADOW
@@ -152,9 +153,10 @@ void main() {
     vec3 world = u_camera_pos + v_eye;
     for (int i = 0; i < POINTS; ++i) {
         vec3 d = u_point_pos[i].xyz - world;
-        float dist = max(length(d), 1e-4);
-        float att = clamp(1.0 - dist / u_point_pos[i].w, 0.0, 1.0);
-        light += u_point_color[i] * max(dot(n, d / dist), 0.0) * att * att;
+        float d2 = max(dot(d, d), 1e-8);
+        float inv = inversesqrt(d2);  // 1 / distance
+        float att = clamp(1.0 - d2 * inv * u_point_pos[i].w, 0.0, 1.0);
+        light += u_point_color[i] * (max(dot(n, d), 0.0) * inv * att * att);
     }
 #endif
     vec3 rgb = c.rgb * light;
@@ -182,6 +184,7 @@ layout(location = 5) in vec4 i_m1;
 layout(location = 6) in vec4 i_m2;
 layout(location = 7) in vec4 i_m3;
 uniform mat4 u_view_proj;
+invariant gl_Position;
 void main() {
 #if PRE
     gl_Position = u_view_proj * vec4(a_pos, 1.0);

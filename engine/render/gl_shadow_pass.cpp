@@ -65,6 +65,7 @@ bool GlRenderer::place_shadow_map(const Camera& cam, const RenderQuality& q) {
     light_.shadow_params[1] = range * 0.75f;
     light_.shadow_params[2] = 1.0f / (range * 0.25f);
     light_.shadow_params[3] = 0;
+    light_.shadow_reach = range;
     return true;
 }
 

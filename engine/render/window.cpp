@@ -73,7 +73,7 @@ void Window::swap() {
 }
 
 bool Window::save_screenshot(const std::string& png_path) {
-    if (!frame_reader_ || presented_ == 0) return false;
+    if (!frame_reader_) return false;
     int w = 0, h = 0;
     std::vector<std::uint8_t> px;
     if (!frame_reader_(w, h, px)) return false;

@@ -34,11 +34,12 @@ public:
     SDL_Window* sdl_window() { return window_; }
     SDL_GLContext gl_context() { return context_; }
 
-    // Writes the last presented frame as PNG; false when nothing was presented or the file
-    // cannot be written.
+    // Writes the last frame drawn as PNG (the renderer shows it in the window at the start of
+    // the next frame); false when nothing was drawn or the file cannot be written.
     bool save_screenshot(const std::string& png_path);
 
-    // The renderer supplies the presented frame (bottom-up RGBA rows) for screenshots.
+    // The renderer supplies its last frame (bottom-up RGBA rows) for screenshots; false when
+    // it has drawn none.
     using FrameReader = std::function<bool(int& w, int& h, std::vector<std::uint8_t>& rgba)>;
     void set_frame_reader(FrameReader reader) { frame_reader_ = std::move(reader); }
     void swap();
