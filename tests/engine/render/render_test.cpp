@@ -309,6 +309,68 @@ TEST_P(RenderScene, BoxShadowFallsOnTheGroundWhereTheSunPutsIt) {
     }
 }
 
+// Point lights are lit per draw, only by the lights whose range reaches the draw's box: a
+// lamp between two ground tiles (one a merged static cell, one an instanced mesh) lights the
+// near edge of both, and a lamp nearer the camera that reaches neither takes nothing from it.
+TEST_P(RenderScene, PointLightPoolsReachEveryDrawTheirRangeTouches) {
+    const bool gles = GetParam();
+    std::unique_ptr<Window> window;
+    open_window(gles, window);
+    if (!window) return;
+    Engine eng;
+    time::set_quality_level(0);
+    render::install(eng, window.get());
+    render::Environment& env = render::environment();
+    const render::Environment saved = env;
+    env.ambient = {0.15f, 0.15f, 0.15f, 1};
+    GameObject* cam_go = GameObject::create("Camera");
+    cam_go->set_tag("MainCamera");
+    auto* cam = cam_go->add_component<Camera>();
+    cam_go->transform().set_position({0, 14, -0.01f});
+    cam_go->transform().look_at({0, 0, 0});
+    // A sun at the horizon: no direct light and no shadow map, only the lamps and the ambient.
+    GameObject* sun = GameObject::create("Sun");
+    sun->add_component<Light>()->intensity = 0.0f;
+    auto tile = [](float x, Transform* parent) {
+        GameObject* b = GameObject::create("Tile");
+        auto* mr = b->add_component<MeshRenderer>();
+        mr->mesh = meshes::box({6, 0.1f, 6});
+        b->transform().set_parent(parent, false);
+        b->transform().set_position({x, -0.05f, 0});
+        return mr;
+    };
+    GameObject* statics = GameObject::create("Statics");
+    tile(-3.05f, &statics->transform())->is_static = true;
+    tile(3.05f, nullptr);
+    ASSERT_EQ(render::static_batch(*statics), 1);
+    auto lamp = [](Vec3 at, float range) {
+        GameObject* go = GameObject::create("Lamp");
+        auto* l = go->add_component<Light>();
+        l->light_type = LightType::Point;
+        l->range = range;
+        l->intensity = 1.5f;
+        go->transform().set_position(at);
+    };
+    lamp({0, 0.5f, 0}, 3.0f);   // over the gap between the tiles
+    lamp({0, 16, 0}, 1.5f);     // nearer the camera, so first of the pass's lights, but reaching no tile
+    eng.run_frames(2);
+    const Pixels px = screenshot(*window, gles ? "nimbus_lamps_es.png" : "nimbus_lamps_gl.png");
+    ASSERT_EQ(px.w, 1280);
+    auto brightness = [&](Vec3 p) {
+        const Vec3 s = cam->world_to_screen_point(p);
+        const Color c = px.at(static_cast<int>(s.x), static_cast<int>(s.y));
+        return (c.r + c.g + c.b) / 3.0f;
+    };
+    for (float side : {-1.0f, 1.0f}) {
+        SCOPED_TRACE(side);
+        const float pool = brightness({side * 0.8f, 0, 0}), dark = brightness({side * 5.0f, 0, 0});
+        EXPECT_GT(pool, dark + 0.15f);
+        EXPECT_NEAR(dark, 0.15f, 0.05f);
+    }
+    render::clear_static_batches();
+    env = saved;
+}
+
 // The quality levels change what is drawn: the shadow map only at the top two, the draw
 // distance (the fog pulled in) shrinking level by level, and the lowest level drawing its 3D
 // view smaller while the screenshot keeps the window's size.
