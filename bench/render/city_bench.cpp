@@ -1,7 +1,7 @@
 // The game's city scene at the hero's start view (street level) with the pools full, 1280 x 720
 // through the GL path (run under a display, e.g. Xvfb), at each quality level: frames per
 // second, the 95th percentile, median and fastest frame times, process CPU per frame, draw calls
-// (all, UI, shadow map and depth-only), triangles, and the cars and pedestrians active in the city.
+// (all, UI and shadow map), triangles, and the cars and pedestrians active in the city.
 // Before timing, prints once what the draw calls of a frame are: static cells, instanced mesh
 // draws by the part of the scene their renderers belong to, effects, lines and UI.
 #include <benchmark/benchmark.h>
@@ -48,7 +48,7 @@ std::string owner_group(const MeshRenderer* r) {
 }
 
 void print_breakdown(const std::vector<render::detail::DrawRecord>& log) {
-    int cells = 0, depth = 0, fx = 0, lines = 0, ui = 0;
+    int cells = 0, fx = 0, lines = 0, ui = 0;
     std::map<std::string, std::pair<int, int>> groups;  // draws, renderers
     std::map<std::string, int> cell_textures;
     for (const auto& d : log) {
@@ -57,7 +57,6 @@ void print_breakdown(const std::vector<render::detail::DrawRecord>& log) {
                 ++cells;
                 ++cell_textures[d.batch ? d.batch->texture : "?"];
                 break;
-            case render::detail::DrawKind::DepthCell: ++depth; break;
             case render::detail::DrawKind::Effects: ++fx; break;
             case render::detail::DrawKind::Lines: ++lines; break;
             case render::detail::DrawKind::Ui: ++ui; break;
@@ -69,8 +68,8 @@ void print_breakdown(const std::vector<render::detail::DrawRecord>& log) {
             }
         }
     }
-    std::fprintf(stderr, "city start view: %zu draw calls: %d static cells (and %d depth-only), %d effects, %d lines, %d UI\n",
-                 log.size(), cells, depth, fx, lines, ui);
+    std::fprintf(stderr, "city start view: %zu draw calls: %d static cells, %d effects, %d lines, %d UI\n",
+                 log.size(), cells, fx, lines, ui);
     for (const auto& [tex, n] : cell_textures) std::fprintf(stderr, "  cells  %-28s %4d draws\n", tex.c_str(), n);
     std::fprintf(stderr, "  (%zu static cells in all)\n", render::detail::static_batches().size());
     for (const auto& [name, g] : groups)
@@ -169,7 +168,7 @@ void BM_CityStartView(benchmark::State& state) {
     // machine's cores (the slow end of the spread is mostly waiting for them).
     state.counters["p50_ms"] = frame_ms.empty() ? 0.0 : frame_ms[frame_ms.size() / 2];
     state.counters["best_ms"] = frame_ms.empty() ? 0.0 : frame_ms.front();
-    state.counters["depth_draws"] = s.depth_draw_calls;
+
     state.counters["shadow_draws"] = s.shadow_draw_calls;
     state.counters["cpu_ms"] = cpu_ms;
     state.counters["draw_calls"] = s.draw_calls;

@@ -30,11 +30,8 @@ GlRenderer::GlRenderer(Window* w) : window_(w) {
     sky_sun_dir_ = glGetUniformLocation(sky_, "u_sun_dir");
     sky_sun_color_ = glGetUniformLocation(sky_, "u_sun_color");
     glGenVertexArrays(1, &sky_vao_);
-    for (int pre = 0; pre < 2; ++pre) {
-        const std::string defs = prefix_ + "#define PRE " + (pre ? "1" : "0") + "\n";
-        shadow_programs_[pre].id = program(defs.c_str(), kShadowVs, kShadowFs);
-        shadow_programs_[pre].view_proj = glGetUniformLocation(shadow_programs_[pre].id, "u_view_proj");
-    }
+    shadow_program_.id = program(prefix, kShadowVs, kShadowFs);
+    shadow_program_.view_proj = glGetUniformLocation(shadow_program_.id, "u_view_proj");
     glGenBuffers(1, &instance_vbo_);
     glGenVertexArrays(1, &fx_vao_);
     glGenBuffers(1, &fx_vbo_);
@@ -74,11 +71,11 @@ GlRenderer::~GlRenderer() {
     glDeleteProgram(fx_);
     glDeleteProgram(ui_);
     glDeleteProgram(sky_);
-    for (ShadowProgram& p : shadow_programs_) glDeleteProgram(p.id);
-    GLuint bufs[] = {instance_vbo_, fx_vbo_, ui_vbo_, ui_ibo_};
-    glDeleteBuffers(4, bufs);
-    GLuint vaos[] = {fx_vao_, ui_vao_, sky_vao_};
-    glDeleteVertexArrays(3, vaos);
+    glDeleteProgram(shadow_program_.id);
+    GLuint bufs[] = {instance_vbo_, fx_vbo_, ui_vbo_, ui_ibo_, caster_vbo_, caster_ibo_};
+    glDeleteBuffers(6, bufs);
+    GLuint vaos[] = {fx_vao_, ui_vao_, sky_vao_, caster_vao_};
+    glDeleteVertexArrays(4, vaos);
     free_target(scene_);
     free_target(present_);
     if (shadow_fbo_) {

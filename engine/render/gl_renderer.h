@@ -184,11 +184,15 @@ private:
     GLuint sky_ = 0, sky_vao_ = 0;
     GLint sky_right_ = -1, sky_up_ = -1, sky_forward_ = -1, sky_horizon_ = -1, sky_zenith_ = -1, sky_sun_dir_ = -1,
           sky_sun_color_ = -1;
-    ShadowProgram shadow_programs_[2];  // instanced, merged
+    ShadowProgram shadow_program_;  // world-space positions: the cells and the gathered casters
     GLuint shadow_fbo_ = 0, shadow_tex_ = 0;
     int shadow_size_ = 0;
     Matrix4 shadow_vp_;
     std::unordered_map<std::uint64_t, ShadowBucket> shadow_casters_;
+    // This frame's moving casters in world space, drawn into the shadow map at once.
+    std::vector<Vec3> caster_positions_;
+    std::vector<std::uint32_t> caster_indices_;
+    GLuint caster_vao_ = 0, caster_vbo_ = 0, caster_ibo_ = 0;
     std::vector<ContactBody> contact_bodies_;
     GLuint fx_ = 0, ui_ = 0;
     std::string prefix_;

@@ -317,26 +317,6 @@ void GlRenderer::draw_camera(Camera& cam) {
     // Meshes wind with cross(b - a, c - a) along the outward normal in our left-handed
     // world, which lands clockwise on the screen.
     glFrontFace(GL_CW);
-    // The cells' depth first: depth alone costs a software rasteriser little per pixel, and
-    // then only the nearest surface of each pixel is shaded (the cells overlap each other by
-    // about a quarter of the screen otherwise). The depth program computes the position as
-    // the lit one does, so the equal depths pass.
-    if (!cells_.empty()) {
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        glUseProgram(shadow_programs_[1].id);
-        glUniformMatrix4fv(shadow_programs_[1].view_proj, 1, GL_FALSE, vp.m);
-        for (const Cell& c : cells_) {
-            if (c.distance < 0) continue;
-            GpuMesh& g = gpu_mesh(*c.mesh);
-            glBindVertexArray(g.vao);
-            glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
-            ++stats_.draw_calls;
-            ++stats_.depth_draw_calls;
-            log_draw(detail::DrawKind::DepthCell, 1, {}, c.batch);
-        }
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDepthMask(GL_FALSE);
-    }
     for (const Cell& c : cells_) {
         if (c.distance < 0) continue;  // only a shadow caster
         draw_merged(*c.mesh, textures::find(c.batch->texture), false, c.batch->bounds, c.distance);
@@ -345,7 +325,6 @@ void GlRenderer::draw_camera(Camera& cam) {
     }
     // Rasterising what is binned so far overlaps with building the rest of the frame.
     if (!cells_.empty()) glFlush();
-    glDepthMask(GL_TRUE);
     for (auto& [k, b] : buckets_) {
         if (b.instances.empty()) continue;
         std::sort(b.instances.begin(), b.instances.end(), [](const auto& x, const auto& y) { return x.first < y.first; });

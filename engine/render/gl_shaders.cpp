@@ -25,7 +25,6 @@ uniform vec3 u_camera_pos;
 uniform vec3 u_ambient;
 uniform vec3 u_sun_dir;
 uniform vec3 u_sun_color;
-invariant gl_Position;
 #define LIGHT_PER_PIXEL (!UNLIT && (TEXTURED || SHADOW || POINTS > 0))
 out vec4 v_color;
 #if TEXTURED
@@ -176,21 +175,12 @@ void main() {
     frag = vec4(rgb, v_color.a);
 }
 )";
-// Depth of shadow casters as the sun sees them.
+// Depth of shadow casters as the sun sees them, from world-space positions.
 const char* const kShadowVs = R"(
 layout(location = 0) in vec3 a_pos;
-layout(location = 4) in vec4 i_m0;
-layout(location = 5) in vec4 i_m1;
-layout(location = 6) in vec4 i_m2;
-layout(location = 7) in vec4 i_m3;
 uniform mat4 u_view_proj;
-invariant gl_Position;
 void main() {
-#if PRE
     gl_Position = u_view_proj * vec4(a_pos, 1.0);
-#else
-    gl_Position = u_view_proj * (mat4(i_m0, i_m1, i_m2, i_m3) * vec4(a_pos, 1.0));
-#endif
 }
 )";
 const char* const kShadowFs = R"(

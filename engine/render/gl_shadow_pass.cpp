@@ -15,8 +15,6 @@ namespace {
 
 // The sun's view keeps the camera's handedness, so sunlit outward faces wind clockwise there
 // as on screen: those are the ones culled.
-// The sun's view keeps the camera's handedness, so sunlit outward faces wind clockwise there
-// as on screen: those are the ones culled.
 constexpr GLenum kShadowCull = GL_FRONT;
 
 GroundProbe& ground_probe_slot() {
@@ -113,8 +111,8 @@ void GlRenderer::draw_shadow_map(const RenderQuality& q) {
     glCullFace(kShadowCull);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 4.0f);
-    glUseProgram(shadow_programs_[1].id);
-    glUniformMatrix4fv(shadow_programs_[1].view_proj, 1, GL_FALSE, shadow_vp_.m);
+    glUseProgram(shadow_program_.id);
+    glUniformMatrix4fv(shadow_program_.view_proj, 1, GL_FALSE, shadow_vp_.m);
     for (const Cell& c : cells_) {
         if (!c.casts) continue;
         GpuMesh& g = gpu_mesh(*c.mesh);
@@ -123,16 +121,39 @@ void GlRenderer::draw_shadow_map(const RenderQuality& q) {
         ++stats_.draw_calls;
         ++stats_.shadow_draw_calls;
     }
-    glUseProgram(shadow_programs_[0].id);
-    glUniformMatrix4fv(shadow_programs_[0].view_proj, 1, GL_FALSE, shadow_vp_.m);
+    // The moving casters (people's limbs, cars, props: many small meshes) go in world space
+    // into one buffer and one draw: a software rasteriser's thread pays far more for each draw
+    // call than for the few thousand vertices moved here.
+    caster_positions_.clear();
+    caster_indices_.clear();
     for (auto& [id, b] : shadow_casters_) {
-        if (b.instances.empty()) continue;
-        GpuMesh& g = gpu_mesh(*b.mesh);
-        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.instances.size() * sizeof(Instance)), b.instances.data(),
-                     GL_STREAM_DRAW);
-        glBindVertexArray(g.vao);
-        glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.instances.size()));
+        const std::vector<Vertex>& verts = b.mesh->vertices;
+        for (const Instance& inst : b.instances) {
+            Matrix4 m;
+            std::memcpy(m.m, inst.m, sizeof m.m);
+            const auto base = static_cast<std::uint32_t>(caster_positions_.size());
+            for (const Vertex& v : verts) caster_positions_.push_back(m.multiply_point3x4(v.position));
+            for (std::uint32_t i : b.mesh->indices) caster_indices_.push_back(base + i);
+        }
+    }
+    if (!caster_indices_.empty()) {
+        if (!caster_vao_) {
+            glGenVertexArrays(1, &caster_vao_);
+            glGenBuffers(1, &caster_vbo_);
+            glGenBuffers(1, &caster_ibo_);
+            glBindVertexArray(caster_vao_);
+            glBindBuffer(GL_ARRAY_BUFFER, caster_vbo_);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, caster_ibo_);
+        }
+        glBindVertexArray(caster_vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, caster_vbo_);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(caster_positions_.size() * sizeof(Vec3)),
+                     caster_positions_.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(caster_indices_.size() * sizeof(std::uint32_t)),
+                     caster_indices_.data(), GL_STREAM_DRAW);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(caster_indices_.size()), GL_UNSIGNED_INT, nullptr);
         ++stats_.draw_calls;
         ++stats_.shadow_draw_calls;
     }

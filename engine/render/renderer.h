@@ -28,7 +28,6 @@ struct RenderStats {
     int static_batches_drawn = 0;
     int renderers_fogged = 0;   // passed the frustum but lie wholly beyond the fog end
     int shadow_draw_calls = 0;  // of the sun's shadow map (counted in draw_calls too)
-    int depth_draw_calls = 0;   // of the view's depth-only pass before shading (in draw_calls too)
 };
 
 void install(Engine& engine, Window* window);
@@ -73,14 +72,13 @@ std::vector<StaticBatch>& static_batches();
 
 // What each GL draw call of a frame drew, for tools that explain the draw count (the
 // benchmarks); nothing is recorded unless a log is set.
-// DepthCell: a static cell's depth-only draw ahead of its shaded one.
-enum class DrawKind { StaticCell, DepthCell, Meshes, Effects, Lines, Ui };
+enum class DrawKind { StaticCell, Meshes, Effects, Lines, Ui };
 struct DrawRecord {
     DrawKind kind;
     int instances = 1;
     // Meshes: the renderers drawn (in draw order); empty for the other kinds.
     std::vector<const MeshRenderer*> renderers;
-    const StaticBatch* batch = nullptr;  // StaticCell, DepthCell: the cell drawn
+    const StaticBatch* batch = nullptr;  // StaticCell: the cell drawn
 };
 void set_draw_log(std::vector<DrawRecord>* log);
 std::vector<DrawRecord>* draw_log();

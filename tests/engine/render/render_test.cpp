@@ -213,11 +213,10 @@ TEST_P(RenderScene, SharedMeshDrawsOnceWithEachRenderersOwnColourAndTheLogCounts
         render::detail::set_draw_log(nullptr);
         const render::RenderStats stats = render::last_stats();
         EXPECT_EQ(static_cast<int>(log.size()), stats.draw_calls);
-        int cells = 0, depth_cells = 0;
+        int cells = 0;
         std::vector<int> instanced;
         for (const auto& d : log) {
             if (d.kind == render::detail::DrawKind::StaticCell) ++cells;
-            if (d.kind == render::detail::DrawKind::DepthCell) ++depth_cells;
             if (d.kind == render::detail::DrawKind::Meshes) {
                 instanced.push_back(d.instances);
                 EXPECT_EQ(static_cast<int>(d.renderers.size()), d.instances);
@@ -225,10 +224,8 @@ TEST_P(RenderScene, SharedMeshDrawsOnceWithEachRenderersOwnColourAndTheLogCounts
         }
         std::sort(instanced.begin(), instanced.end());
         EXPECT_EQ(cells, 1);
-        EXPECT_EQ(depth_cells, 1);  // the cell's depth goes first
-        EXPECT_EQ(stats.depth_draw_calls, 1);
         EXPECT_EQ(instanced, (std::vector<int>{1, 3}));
-        EXPECT_EQ(stats.draw_calls, 4);
+        EXPECT_EQ(stats.draw_calls, 3);
 
         auto centre_of = [&](MeshRenderer* r) {
             Vec3 p = cam->world_to_screen_point(r->transform().position());
@@ -250,7 +247,7 @@ TEST_P(RenderScene, SharedMeshDrawsOnceWithEachRenderersOwnColourAndTheLogCounts
         auto [x1, y1] = centre_of(shared[1]);
         EXPECT_EQ(dominant(px.at(x0, y0)), 2);
         EXPECT_EQ(dominant(px.at(x1, y1)), 1);
-        EXPECT_EQ(render::last_stats().draw_calls, 4);
+        EXPECT_EQ(render::last_stats().draw_calls, 3);
     }
     render::clear_static_batches();
 }
