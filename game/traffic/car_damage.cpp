@@ -78,7 +78,10 @@ void main_car_ai_script::deactive() {
         if (i < rigid_for_exploded_objects.size())
             if (engine::Rigidbody* rb = rigid_for_exploded_objects[i].get()) rb->set_kinematic(true);
     }
-    game_object()->set_active(false);
+    // A police car belongs to no pool (each is a copy made for its chase): its wreck goes, or
+    // every one blown up would stay switched off for the rest of the play.
+    if (compare_tag(tags::Five_Star)) engine::destroy(game_object());
+    else game_object()->set_active(false);
 }
 
 void main_car_ai_script::on_collision_enter(const engine::Collision& collision) {

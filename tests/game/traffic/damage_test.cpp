@@ -92,6 +92,19 @@ TEST_F(Damage, TheExplosionSwapsTheBodyForFlyingWreckAndTheCarGoesBackToRest) {
     EXPECT_TRUE(c.ai->car_health_smoke_bool);
 }
 
+TEST_F(Damage, APoliceCarsWreckIsDestroyedWhereAPooledCarRests) {
+    GameObject* path = make_path({{0, 0, 0}, {0, 0, 200}});
+    Car c = make_car({}, 0, true, "Five_Star");
+    place(c, path, 0);
+    frames(10);
+    engine::Ref<GameObject> car(c.root);
+    c.ai->Car_health = -50;
+    frames(2);
+    ASSERT_TRUE(exploded(c));
+    seconds(5.2f);
+    EXPECT_FALSE(car) << "a police car is not used again";
+}
+
 TEST_F(Damage, TheBlastThrowsAndHurtsPeopleTheHeroAndPushesCars) {
     Car c = make_car({}, 0, false);
     c.ai->mission_car = true;
