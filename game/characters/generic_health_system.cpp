@@ -119,7 +119,10 @@ void Generic_Health_System::Enemy_Off() {
     // pool is not switched off by the timer of the life before.
     if (!dead_this_life() || time::game_time() + 1e-4 < enemy_off_due) return;
     if (Rigidbody* body = rb.get()) body->set_kinematic(true);
-    game_object()->set_active(false);
+    // A body of no pool (a police car's officer once out) is not used again: it goes.
+    const auto* brain = get_component<EnemySubscribe>();
+    if (brain && brain->destroyed_at_rest) engine::destroy(game_object());
+    else game_object()->set_active(false);
 }
 
 void Generic_Health_System::health_system_AI_Melee_Death(int damage) {

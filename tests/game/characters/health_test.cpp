@@ -137,6 +137,15 @@ TEST_F(HealthTest, ACharacterDiesOncePerLife) {
     EXPECT_FALSE(c.go->active_self()) << "put to rest five seconds after its one death";
 }
 
+TEST_F(HealthTest, ABodyOfNoPoolIsDestroyedAfterItsDeath) {
+    Character c = victim({.tag = tags::Enemy_Police});
+    c.brain->destroyed_at_rest = true;
+    engine::Ref<GameObject> body(c.go);
+    c.health->health_system_AI_Melee_Death(150);
+    seconds(5.1f);
+    EXPECT_FALSE(body) << "a police car's officer is not switched off for a reuse that never comes";
+}
+
 TEST_F(HealthTest, TheMissionReportGoesByTag) {
     struct Row {
         const char* tag;
