@@ -71,7 +71,8 @@ void build_first_scene(engine::Scene& scene) {
     const MissionObjects missions = build_missions(L, hud.canvas);
     const PopulationTemplates people = build_population_templates();
     const TrafficObjects traffic =
-        build_traffic(L, city.paths, hero.root, people.pedestrians, people.officers, people.drivers);
+        build_traffic(L, city.paths, hero.root, people.pedestrians, people.officers, people.drivers,
+                      people.police_car_officer);
     build_police(traffic.manager, hud.canvas);
     build_pause_ui(hud, hero.root, rig.camera);
     build_minimap(L, hud, hero.root);

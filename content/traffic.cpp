@@ -5,6 +5,7 @@
 #include "content/traffic.h"
 
 #include "content/characters.h"
+#include "game/characters/enemy_subscribe.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/math/mathf.h"
@@ -151,6 +152,10 @@ PopulationTemplates build_population_templates() {
     }
     const std::size_t drivers = character_looks(CharacterKind::Driver).size();
     for (std::size_t i = 0; i < drivers; ++i) t.drivers.push_back(make(CharacterKind::Driver, i, "car_driver_" + std::to_string(i)));
+    // A police officer of the seated kind: one of the pool's kind would put himself to rest at
+    // his start inside the car, and the car would let nobody out.
+    t.police_car_officer = make(CharacterKind::Police, 0, "police_car_officer");
+    t.police_car_officer->get_component<EnemySubscribe>()->types_of_ai = AI_Types::Sit_in_car;
     return t;
 }
 
@@ -161,7 +166,7 @@ PopulationSettings& population_settings() {
 
 TrafficObjects build_traffic(const cc::CityLayout& L, GameObject* paths, GameObject* hero,
                              const std::vector<GameObject*>& people, const std::vector<GameObject*>& officers,
-                             const std::vector<GameObject*>& drivers) {
+                             const std::vector<GameObject*>& drivers, GameObject* police_car_officer) {
     define_traffic_layers();
     const PopulationSettings& cfg = population_settings();
     TrafficObjects out;
@@ -171,7 +176,7 @@ TrafficObjects build_traffic(const cc::CityLayout& L, GameObject* paths, GameObj
     const std::vector<GameObject*> car_templates = build_traffic_car_templates(drivers);
     // The police car's officer drives it: its draw over [0, count - 1) takes the first template.
     std::vector<GameObject*> police_drivers;
-    if (!officers.empty()) police_drivers.push_back(officers.front());
+    if (police_car_officer) police_drivers.push_back(police_car_officer);
     GameObject* police_template =
         build_car_template(CarKind::Police, car_colours(CarKind::Police)[0], "police_car", police_drivers);
     GameObject* manager = GameObject::create("AI_Manager");

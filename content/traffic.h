@@ -87,6 +87,9 @@ PopulationSettings& population_settings();
 // pooled officer, and the drivers seated in traffic cars.
 struct PopulationTemplates {
     std::vector<engine::GameObject*> pedestrians, officers, drivers;
+    // The officer who drives a police car: seated from his start, out to fight once the car
+    // stops near the hero.
+    engine::GameObject* police_car_officer = nullptr;
 };
 PopulationTemplates build_population_templates();
 
@@ -98,10 +101,12 @@ struct TrafficObjects {
     PathNetwork paths;
 };
 // `hero` is the hero's root; `people` the pedestrian templates, `officers` one template per
-// pooled officer, `drivers` the car drivers' templates (any may be empty).
+// pooled officer, `drivers` the car drivers' templates, `police_car_officer` the police cars'
+// driver (any may be empty).
 TrafficObjects build_traffic(const content::city::CityLayout& layout, engine::GameObject* paths, engine::GameObject* hero,
                              const std::vector<engine::GameObject*>& people = {},
                              const std::vector<engine::GameObject*>& officers = {},
-                             const std::vector<engine::GameObject*>& drivers = {});
+                             const std::vector<engine::GameObject*>& drivers = {},
+                             engine::GameObject* police_car_officer = nullptr);
 
 }  // namespace content

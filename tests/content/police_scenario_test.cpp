@@ -141,7 +141,7 @@ TEST_F(Police, ThreeStarsBringChasingPoliceCarsAndFiveStarsSoldiers) {
     EXPECT_FLOAT_EQ(strip->get_component<engine::Image>()->fill_amount(), 0.6f);
     // Police cars come out of the camera's view and close in; their officers get out.
     float nearest_start = -1, nearest = 1e9f;
-    bool lit = false, released = false;
+    bool lit = false, released = false, officer_seen_out = false;
     for (int i = 0; i < 60 * 30; ++i) {
         s.frames(1);
         for (GameObject* car : GameObject::find_objects_with_tag(tags::Five_Star)) {
@@ -151,6 +151,9 @@ TEST_F(Police, ThreeStarsBringChasingPoliceCarsAndFiveStarsSoldiers) {
             if (nearest_start < 0) nearest_start = d;
             nearest = std::min(nearest, d);
             released = released || ai->not_more_police;
+            // The officer sits in the car until it stops, then stands in the street to fight.
+            if (const GameObject* o = ai->Driver.get(); o && ai->not_more_police)
+                officer_seen_out = officer_seen_out || (o->active_in_hierarchy() && !o->transform().parent());
             const engine::Transform* siren = car->transform().find("siren");
             lit = lit || (siren && siren->game_object()->active_self());
         }
@@ -164,6 +167,7 @@ TEST_F(Police, ThreeStarsBringChasingPoliceCarsAndFiveStarsSoldiers) {
     EXPECT_LT(nearest, nearest_start - 10) << "a police car closed in";
     EXPECT_TRUE(lit) << "siren on at three stars";
     EXPECT_TRUE(released) << "an officer got out";
+    EXPECT_TRUE(officer_seen_out) << "and stood in the street";
     EXPECT_EQ(officers(*m, tags::Enemy_Army), 0) << "no soldiers below five stars";
 
     m->star_change_fifth();
