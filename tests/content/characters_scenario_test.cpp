@@ -1,6 +1,8 @@
 // Over the real city, through a scripted timeline: an armed officer given the hero as its
 // target closes in, shoots, reloads, runs out of reloads and fights on with its fists; the
-// run report shows the shots, the hits and where the officer's gun stands.
+// run report shows the shots, the hits and where the officer's gun stands. A soldier's rifle
+// fires once a loop of its firing clip, never once a frame, and holds fire through a pause.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -69,6 +71,53 @@ TEST(PeopleScenario, AnOfficerShootsReloadsRunsDryAndFightsOn) {
     bool logged = false;
     for (const auto& line : j.at("log")) logged = logged || line.dump().find("Hero hit by a character") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+TEST(PeopleScenario, ASoldierFiresOnceAFiringLoopAndHoldsFireWhilePaused) {
+    testsupport::TempDir d("soldier");
+    ASSERT_FALSE(d.path.empty());
+    testsupport::finish_first_run(d.path.string());
+    const std::string timeline = (d.path / "soldier.json").string();
+    std::ofstream(timeline) << R"({
+      "watch": ["EnemySubscribe.shots", "EnemySubscribe.hero_hits", "Pause_functionality.pause"],
+      "timeline": [
+        {"at": 0.5, "set": {"object": "soldier_0", "field": "mission_enemy", "value": true}},
+        {"at": 0.5, "call": {"object": "soldier_0", "method": "define_statically_target", "arg": "Player"}},
+        {"at": 0.5, "set": {"object": "soldier_0", "field": "ai_behaviour_action", "value": 2}},
+        {"at": 9, "set": {"component": "Pause_functionality", "field": "pause", "value": true}},
+        {"at": 13, "set": {"component": "Pause_functionality", "field": "pause", "value": false}}]})";
+    const std::string report = (d.path / "report.json").string();
+    std::string out;
+    ASSERT_EQ(run("--headless --scene first --seconds 16 --report-every 0.5 --seed 4 --input '" + timeline +
+                      "' --report '" + report + "' --data-dir '" + d.path.string() + "'",
+                  &out),
+              0)
+        << out;
+    std::ifstream f(report);
+    const nlohmann::json j = nlohmann::json::parse(f);
+    const nlohmann::json& tl = j.at("timeline");
+    auto at = [&](double t) -> const nlohmann::json& {
+        for (const nlohmann::json& s : tl)
+            if (s.at("t").get<double>() >= t - 1e-3) return s;
+        return tl.back();
+    };
+    auto shots = [&](double t) { return at(t).at("state").at("watch").at("EnemySubscribe.shots").get<int>(); };
+    auto health = [&](double t) { return at(t).at("state").at("hero").at("health").get<double>(); };
+
+    // Before the pause the soldier is firing: its rifle loop is 0.2 s, so one second of fire is
+    // five shots (six at a boundary), where a shot a frame would be sixty.
+    ASSERT_GT(shots(9.0), 0) << "the soldier reached the hero and fired before the pause";
+    int busiest = 0;
+    for (double t = 1; t <= 9.0; t += 0.5) busiest = std::max(busiest, shots(t) - shots(t - 1));
+    EXPECT_GE(busiest, 4);
+    EXPECT_LE(busiest, 6);
+    // Paused: not a shot, not a point of health, for three seconds.
+    EXPECT_TRUE(at(10).at("state").at("watch").at("Pause_functionality.pause").get<bool>());
+    EXPECT_EQ(shots(12.5), shots(9.5));
+    EXPECT_EQ(health(12.5), health(9.5));
+    // Unpaused, the same soldier fires on.
+    EXPECT_GT(shots(16.0), shots(13.0));
+    EXPECT_LT(health(16.0), health(13.0));
 }
 
 }  // namespace
