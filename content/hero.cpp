@@ -145,8 +145,40 @@ engine::MeshRenderer* limb(engine::HumanoidSkeleton& sk, HumanBone from, HumanBo
 
 }  // namespace
 
+// Keeps the sleeves and trousers in the colours of the outfit the torso wears: the wardrobe
+// changes the torso's texture only, and a green shirt with red sleeves is not an outfit.
+class Outfit_colours : public engine::Behaviour {
+    NIMBUS_COMPONENT(Outfit_colours, engine::Behaviour)
+public:
+    engine::Ref<engine::MeshRenderer> outfit;  // the torso, wearing the outfit's texture
+    std::vector<engine::Ref<engine::MeshRenderer>> sleeves, trousers;
+
+    void late_update() override {
+        const engine::MeshRenderer* torso = outfit.get();
+        if (!torso || torso->material.main_texture_name() == worn_) return;
+        worn_ = torso->material.main_texture_name();
+        for (const Outfit& o : hero_outfits()) {
+            if (o.texture != worn_) continue;
+            for (auto& r : sleeves)
+                if (engine::MeshRenderer* m = r.get()) m->material.color = o.shirt;
+            for (auto& r : trousers)
+                if (engine::MeshRenderer* m = r.get()) m->material.color = o.trousers;
+        }
+    }
+
+private:
+    std::string worn_;
+};
+
+NIMBUS_REGISTER(Outfit_colours) {
+    t.field("outfit", &Outfit_colours::outfit)
+        .field("sleeves", &Outfit_colours::sleeves)
+        .field("trousers", &Outfit_colours::trousers);
+}
+
 // The hero's look on a humanoid skeleton: shaped parts on the bones, the torso wearing the
-// outfit texture. The market's preview figure is built by the same code.
+// outfit texture and the sleeves and trousers its colours. The market's preview figure is
+// built by the same code.
 engine::MeshRenderer* build_hero_figure(engine::HumanoidSkeleton& sk) {
     auto bone = [&](HumanBone b) { return sk.bone(b)->game_object(); };
     const Color skin{0.92f, 0.74f, 0.6f, 1};
@@ -157,8 +189,10 @@ engine::MeshRenderer* build_hero_figure(engine::HumanoidSkeleton& sk) {
     const float torso_h = (sk.bone(HumanBone::Neck)->position() - sk.bone(HumanBone::Spine)->position()).magnitude();
     auto* torso = part(bone(HumanBone::Spine), "Body", capsule_mesh(0.17f, torso_h + 0.22f, 16),
                        {0, torso_h * 0.5f, 0}, Quat::identity(), Color::white(), hero_outfits().front().texture);
-    box_part(bone(HumanBone::Hips), "Pelvis", {0.32f, 0.16f, 0.2f}, {0, -0.02f, 0},
-         Quat::identity(), legs);
+    auto* colours = torso->game_object()->add_component<Outfit_colours>();
+    colours->outfit = torso;
+    colours->trousers.emplace_back(box_part(bone(HumanBone::Hips), "Pelvis", {0.32f, 0.16f, 0.2f}, {0, -0.02f, 0},
+                                            Quat::identity(), legs));
     part(bone(HumanBone::Head), "Head_part", sphere_mesh(0.12f, 16), {0, 0.08f, 0.01f},
          Quat::identity(), skin);
     const Color hair{0.2f, 0.13f, 0.08f, 1};
@@ -170,15 +204,15 @@ engine::MeshRenderer* build_hero_figure(engine::HumanoidSkeleton& sk) {
     // A cape from the shoulders: the hero's silhouette from behind.
     box_part(bone(HumanBone::Chest), "Cape", {0.42f, 0.75f, 0.02f}, {0, -0.12f, -0.15f},
          Quat::euler(8, 0, 0), {0.75f, 0.08f, 0.1f, 1});
-    limb(sk, HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, 0.055f, suit);
-    limb(sk, HumanBone::RightUpperArm, HumanBone::RightLowerArm, 0.055f, suit);
-    limb(sk, HumanBone::LeftLowerArm, HumanBone::LeftHand, 0.045f, suit);
-    limb(sk, HumanBone::RightLowerArm, HumanBone::RightHand, 0.045f, suit);
+    colours->sleeves.emplace_back(limb(sk, HumanBone::LeftUpperArm, HumanBone::LeftLowerArm, 0.055f, suit));
+    colours->sleeves.emplace_back(limb(sk, HumanBone::RightUpperArm, HumanBone::RightLowerArm, 0.055f, suit));
+    colours->sleeves.emplace_back(limb(sk, HumanBone::LeftLowerArm, HumanBone::LeftHand, 0.045f, suit));
+    colours->sleeves.emplace_back(limb(sk, HumanBone::RightLowerArm, HumanBone::RightHand, 0.045f, suit));
     const Color glove{0.9f, 0.75f, 0.2f, 1};
     hand(bone(HumanBone::LeftHand), "Left", skin, glove);
     hand(bone(HumanBone::RightHand), "Right", skin, glove);
-    limb(sk, HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg, 0.075f, legs);
-    limb(sk, HumanBone::RightUpperLeg, HumanBone::RightLowerLeg, 0.075f, legs);
+    colours->trousers.emplace_back(limb(sk, HumanBone::LeftUpperLeg, HumanBone::LeftLowerLeg, 0.075f, legs));
+    colours->trousers.emplace_back(limb(sk, HumanBone::RightUpperLeg, HumanBone::RightLowerLeg, 0.075f, legs));
     limb(sk, HumanBone::LeftLowerLeg, HumanBone::LeftFoot, 0.06f, boots);
     limb(sk, HumanBone::RightLowerLeg, HumanBone::RightFoot, 0.06f, boots);
     box_part(bone(HumanBone::LeftFoot), "LeftBoot", {0.1f, 0.08f, 0.22f}, {0, -0.04f, 0.05f},

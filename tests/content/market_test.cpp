@@ -2,11 +2,13 @@
 // the three pages, buying, upgrading and equipping the rifle, trying on, buying and wearing an
 // outfit, previewing a combo, and back out to the street.
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "content/market.h"
+#include "content/outfits.h"
 #include "engine/animation/animator.h"
 #include "engine/render/camera.h"
 #include "engine/render/mesh_renderer.h"
@@ -77,6 +79,13 @@ struct Market : ::testing::Test {
     std::string hero_outfit() {
         return s.controller()->store.Player_render.get()->material.main_texture_name();
     }
+    // The colour of a part of the hero's figure (a sleeve, a trouser leg).
+    engine::Color hero_part(const std::string& name) {
+        for (engine::Transform* t : s.hero()->transform().descendants())
+            if (t->game_object()->name() == name)
+                if (auto* r = t->game_object()->get_component<engine::MeshRenderer>()) return r->material.color;
+        return engine::Color{};
+    }
 };
 
 TEST_F(Market, BuyUpgradeAndEquipTheRifleThenBuyAnOutfitSeenOnTheFigureAndTheHero) {
@@ -141,6 +150,13 @@ TEST_F(Market, BuyUpgradeAndEquipTheRifleThenBuyAnOutfitSeenOnTheFigureAndTheHer
     const int before_outfit = balance();
     press("buy_outfit_emerald");
     EXPECT_EQ(hero_outfit(), "outfit_emerald");
+    s.frames(1);
+    for (const content::Outfit& o : content::hero_outfits())
+        if (o.texture == "outfit_emerald") {
+            const engine::Color sleeve = hero_part("LeftUpperArm_part"), leg = hero_part("RightUpperLeg_part");
+            EXPECT_EQ(std::tie(sleeve.r, sleeve.g, sleeve.b), std::tie(o.shirt.r, o.shirt.g, o.shirt.b)) << "sleeves in the shirt's colour";
+            EXPECT_EQ(std::tie(leg.r, leg.g, leg.b), std::tie(o.trousers.r, o.trousers.g, o.trousers.b));
+        }
     EXPECT_LT(balance(), before_outfit);
     EXPECT_TRUE(shown("wear_outfit_emerald"));
     press("try_outfit_shadow");
