@@ -13,19 +13,80 @@ namespace engine {
 namespace {
 std::uint64_t g_stamp = 0;
 std::uint64_t g_watched_stamp = 0;
-}
+
+// The write log (see track_writes()). Entry i of g_log has the number g_log_base + i; a
+// transform's logged_ is its latest entry's number plus one. g_log_read is the furthest any
+// reader has read: an entry at or past it is still ahead of every reader, so a second write
+// needs no second entry. With one reader the log empties each time it is read to the end;
+// with more it only empties when full, and a reader left behind is told its entries are gone.
+constexpr std::size_t kWriteLogCap = 1 << 15;
+// Never freed: a transform may outlive this file's statics at exit.
+std::vector<Transform*>& g_log = *new std::vector<Transform*>;
+std::uint64_t g_log_base = 0;
+std::uint64_t g_log_read = 0;
+int g_log_readers = 0;
+bool g_log_repeats = false;  // some transform has more than one entry in g_log
+}  // namespace
 
 std::uint64_t Transform::current_stamp() { return g_stamp; }
 std::uint64_t Transform::watched_stamp() { return g_watched_stamp; }
 void Transform::touch() {
     stamp_ = ++g_stamp;
     if (watched_) g_watched_stamp = stamp_;
+    if (tracked_) log_write();
+}
+
+void Transform::log_write() {
+    const bool in_log = logged_ > g_log_base;
+    if (in_log && logged_ - 1 >= g_log_read) return;
+    if (g_log.size() >= kWriteLogCap) {
+        g_log_base += g_log.size();
+        g_log.clear();
+        g_log_repeats = false;
+    } else if (in_log) {
+        g_log_repeats = true;
+    }
+    g_log.push_back(this);
+    logged_ = g_log_base + g_log.size();
+}
+
+Transform::~Transform() {
+    if (logged_ <= g_log_base) return;
+    if (g_log_repeats) {
+        std::replace(g_log.begin(), g_log.end(), this, static_cast<Transform*>(nullptr));
+    } else {
+        g_log[logged_ - 1 - g_log_base] = nullptr;
+    }
 }
 
 void Transform::watch_writes() const {
     // Above the first watched one, all are watched already.
     for (const Transform* t = this; t && !t->watched_; t = t->parent_) t->watched_ = true;
 }
+
+void Transform::track_writes() const {
+    for (const Transform* t = this; t && !t->tracked_; t = t->parent_) t->tracked_ = true;
+}
+
+std::uint64_t Transform::write_log_end() { return g_log_base + g_log.size(); }
+
+bool Transform::write_log_from(std::uint64_t from, Transform* const*& begin, Transform* const*& end) {
+    if (from < g_log_base) return false;
+    begin = g_log.data() + (from - g_log_base);
+    end = g_log.data() + g_log.size();
+    return true;
+}
+
+void Transform::write_log_read_to(std::uint64_t to) {
+    g_log_read = std::max(g_log_read, to);
+    if (g_log_readers <= 1 && to == write_log_end()) {
+        g_log_base = to;
+        g_log.clear();
+        g_log_repeats = false;
+    }
+}
+
+void Transform::write_log_readers(int change) { g_log_readers += change; }
 
 std::uint64_t Transform::hierarchy_stamp() const {
     std::uint64_t s = stamp_;
@@ -153,6 +214,7 @@ void Transform::set_parent(Transform* p, bool keep_world) {
     parent_ = p;
     if (p) p->children_.push_back(this);
     if (watched_ && p) p->watch_writes();
+    if (tracked_ && p) p->track_writes();
     if (keep_world) {
         local_position_ = p ? p->inverse_transform_point(wp) : wp;
         local_rotation_ = p ? (p->rotation().inverse() * wr).normalized() : wr;
@@ -170,6 +232,7 @@ void Transform::internal_attach(Transform* p) {
     parent_ = p;
     if (p) p->children_.push_back(this);
     if (watched_ && p) p->watch_writes();
+    if (tracked_ && p) p->track_writes();
     if (p && p->game_object()->is_template() && !owner_->is_template()) {
         owner_->is_template_ = true;
     }

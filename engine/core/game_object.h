@@ -19,6 +19,7 @@ enum class Space { World, Self };
 class Transform {
 public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -102,6 +103,21 @@ public:
     // way, so that while nothing of theirs is written it need not look at each of them.
     void watch_writes() const;
     static std::uint64_t watched_stamp();
+    // Engine-internal: from now on a write to this transform, or to any ancestor it has or
+    // gets, puts the written transform in the write log (once until the next read), so that a
+    // reader (the physics world) learns which transforms were written instead of looking at
+    // each of its own. Entries are numbered; a destroyed transform's entry reads null.
+    void track_writes() const;
+    bool tracks_writes() const { return tracked_; }
+    // The number past the latest entry.
+    static std::uint64_t write_log_end();
+    // The entries from number `from` on; false when some of them were dropped (a full log
+    // empties while a reader lags behind), and the reader must look at everything itself.
+    static bool write_log_from(std::uint64_t from, Transform* const*& begin, Transform* const*& end);
+    // A reader has read every entry before number `to`.
+    static void write_log_read_to(std::uint64_t to);
+    // Readers come and go (with one, the log empties whenever it has been read through).
+    static void write_log_readers(int change);
 
     // Engine-internal: parent without keeping the world placement or running hooks.
     void internal_attach(Transform* p);
@@ -110,6 +126,7 @@ private:
     friend class GameObject;
     friend class Engine;
     void touch();
+    void log_write();
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
@@ -118,6 +135,8 @@ private:
     Vec3 local_scale_{1, 1, 1};
     std::uint64_t stamp_ = 0;
     mutable bool watched_ = false;  // see watch_writes(); every ancestor of a watched one is too
+    mutable bool tracked_ = false;  // see track_writes(); every ancestor of a tracked one is too
+    std::uint64_t logged_ = 0;      // number of its latest write log entry plus one, 0 for none
     // World position and rotation as last worked out, each valid while the chain's largest
     // stamp is still the one it was worked out at (any write on the chain moves it): a deep
     // child (a ragdoll limb, a hand-held gun) is read many times between writes.
