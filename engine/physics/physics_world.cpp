@@ -76,9 +76,11 @@ WorldImpl::WorldImpl() {
     gCompoundChildShapePairCallback = &child_pair_filter;
     gCompoundCompoundChildShapePairCallback = &child_pair_filter;
     matrix_revision_ = layer_matrix_revision();
+    Transform::write_log_readers(1);
 }
 
 WorldImpl::~WorldImpl() {
+    Transform::write_log_readers(-1);
     // Components normally leave before their scene's systems go; free whatever is left.
     for (JointState* j : joints_) {
         if (j->in_world) world_->removeConstraint(j->constraint.get());

@@ -35,6 +35,7 @@ void WorldImpl::add_body(Rigidbody& rb) {
         if (ColliderState* s = c->physics_state()) collider_moved_in_hierarchy(*s);
     bodies_order_dirty_ = true;
     joints_dirty_ = true;
+    tracked_stale_ = true;
     structure_dirty_ = true;
 }
 
@@ -58,6 +59,7 @@ void WorldImpl::remove_body(Rigidbody& rb) {
     delete b;
     bodies_order_dirty_ = true;
     joints_dirty_ = true;
+    tracked_stale_ = true;
     structure_dirty_ = true;
 }
 

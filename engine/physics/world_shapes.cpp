@@ -23,6 +23,7 @@ void WorldImpl::add_collider(Collider& c) {
     colliders_.push_back(s);
     c.internal_set_state(s);
     dirty_colliders_.push_back(s);
+    tracked_stale_ = true;
     structure_dirty_ = true;
 }
 
@@ -41,6 +42,7 @@ void WorldImpl::remove_collider(Collider& c) {
     colliders_.pop_back();
     c.internal_set_state(nullptr);
     delete s;
+    tracked_stale_ = true;
     structure_dirty_ = true;
 }
 

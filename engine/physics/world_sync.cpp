@@ -54,6 +54,8 @@ void WorldImpl::sync(bool fixed_step, float dt) {
             if (s->in_world) refilter(s->object.get());
     }
     if (!fixed_step && !structure_dirty_ && Transform::current_stamp() == last_sync_stamp_) return;
+    if (!fixed_step && sync_written()) return;
+    if (tracked_stale_) track_records();
     // No writes since the last sync, or only write_back's own: root bodies were written in
     // place (or not at all) and root static colliders cannot have moved.
     const std::uint64_t now = Transform::current_stamp();
@@ -73,110 +75,7 @@ void WorldImpl::sync(bool fixed_step, float dt) {
         // Root bodies in the only-written case: nothing of theirs can have moved.
         const bool skip = only_written && b->root;
         if (skip && !fixed_step) continue;
-        bool moved = false;
-        const Transform* tp = nullptr;
-        if (!skip) {
-            tp = b->transform;
-            if (!only_written) b->root = tp->parent() == nullptr;
-        }
-        // A kinematic body with no collider on (an animated ragdoll limb) is out of every query
-        // and contact, and nothing moves it but its transform: its pose is left until it gets a
-        // collider again, whose rebuild places it. This spares the walk up its bone chain.
-        if (b->shapeless && b->kinematic && b->in_world && !b->quarantined &&
-            !b->has_move_position && !b->has_move_rotation)
-            continue;
-        if (!skip) moved = tp->hierarchy_stamp() > b->synced;
-        if (b->quarantined) {
-            if (skip) continue;
-            if (!moved) continue;
-            btTransform pose = body_pose_from_transform(*b);
-            b->synced = Transform::current_stamp();
-            if (!finite(pose.getOrigin())) continue;
-            b->quarantined = false;
-            b->body->clearForces();
-            b->body->setLinearVelocity(btVector3(0, 0, 0));
-            b->body->setAngularVelocity(btVector3(0, 0, 0));
-            b->body->setWorldTransform(pose);
-            rebuild_body(*b);
-            sync_joints();
-            continue;
-        }
-        if (!b->in_world) continue;
-        btRigidBody& body = *b->body;
-        if (moved) {
-            if (!(abs3(tp->lossy_scale()) == abs3(b->scale))) {
-                for (ColliderState* s : b->solids) build_shape(*s);
-                for (ColliderState* s : b->triggers) build_shape(*s);
-                rebuild_body(*b);
-            }
-            if (!place_body(*b)) continue;
-        }
-        if (b->kinematic && fixed_step) {
-            btTransform target = body.getWorldTransform();
-            bool driven = b->has_move_position || b->has_move_rotation;
-            if (b->has_move_rotation) target.setRotation(to_bt(b->move_rotation));
-            if (b->has_move_position)
-                target.setOrigin(to_bt(b->move_position + from_bt(target.getRotation()) * b->com_offset));
-            if (driven) {
-                btVector3 lin(0, 0, 0), ang(0, 0, 0);
-                btTransformUtil::calculateVelocity(b->last_step_pose, target, dt, lin, ang);
-                body.setWorldTransform(target);
-                body.setInterpolationWorldTransform(target);
-                body.setLinearVelocity(lin);
-                body.setAngularVelocity(ang);
-                world_->updateSingleAabb(&body);
-            } else {
-                body.setLinearVelocity(btVector3(0, 0, 0));
-                body.setAngularVelocity(btVector3(0, 0, 0));
-            }
-            b->last_step_pose = target;
-        }
-        // Colliders on child objects that moved relative to the body.
-        bool compound_changed = false;
-        for (ColliderState* s : b->solids) {
-            if (skip) break;
-            const Transform& t = *tp;
-            const Transform& ct = *s->transform;
-            if (&ct == &t || chain_stamp(&ct, &t) <= s->synced) continue;
-            s->synced = Transform::current_stamp();
-            btTransform local = body_pose_from_transform(*b).inverse() * collider_pose_from_transform(*s->owner);
-            if (!(abs3(ct.lossy_scale()) == s->scale)) {
-                s->rebuild = true;
-                dirty_colliders_.push_back(s);
-                structure_dirty_ = true;
-                continue;
-            }
-            s->local = local;
-            if (!b->compound) {
-                // Held directly only while on the body's own object: build the compound.
-                body_changed(*b);
-                continue;
-            }
-            for (int i = 0; i < b->compound->getNumChildShapes(); ++i)
-                if (b->compound->getChildShape(i) == s->shape.get()) {
-                    b->compound->updateChildTransform(i, local, false);
-                    compound_changed = true;
-                }
-        }
-        if (compound_changed) {
-            b->compound->recalculateLocalAabb();
-            world_->updateSingleAabb(&body);
-        }
-        for (ColliderState* s : b->triggers) {
-            if (!skip) {
-                const Transform& t = *tp;
-                const Transform& ct = *s->transform;
-                if (&ct != &t && chain_stamp(&ct, &t) > s->synced) {
-                    s->synced = Transform::current_stamp();
-                    s->local = body_pose_from_transform(*b).inverse() * collider_pose_from_transform(*s->owner);
-                    moved = true;
-                }
-            }
-            if ((moved || fixed_step) && s->in_world) {
-                s->object->setWorldTransform(body.getWorldTransform() * s->local);
-                world_->updateSingleAabb(s->object.get());
-            }
-        }
+        sync_pose(b, skip, only_written, fixed_step, dt);
     }
     // Static colliders (only the nested ones when only write_back wrote). Every one's
     // transform is watched, so while no watched transform was written since the last walk
@@ -194,15 +93,6 @@ void WorldImpl::sync(bool fixed_step, float dt) {
         walk_statics = true;
     }
     if (walk_statics) statics_walked_at_ = Transform::current_stamp();
-    auto sync_static = [this](ColliderState* s, const Transform& t) {
-        s->synced = Transform::current_stamp();
-        if (!(abs3(t.lossy_scale()) == s->scale)) {
-            rebuild_collider(*s);
-            return;
-        }
-        s->object->setWorldTransform(collider_pose_from_transform(*s->owner));
-        world_->updateSingleAabb(s->object.get());
-    };
     if (!walk_statics) {
         // Nothing watched was written: every static collider is where it was.
     } else if (only_written) {
@@ -210,7 +100,7 @@ void WorldImpl::sync(bool fixed_step, float dt) {
             ColliderState* s = nested_statics_[i];
             if (s->body || !s->in_world) continue;
             if (s->transform->hierarchy_stamp() <= s->synced) continue;
-            sync_static(s, *s->transform);
+            sync_static(*s);
         }
     } else {
         nested_statics_.clear();
@@ -223,13 +113,217 @@ void WorldImpl::sync(bool fixed_step, float dt) {
             if (stamp <= e.synced) continue;
             ColliderState* s = e.state;
             if (s->body || !s->in_world) continue;
-            if (stamp > s->synced) sync_static(s, t);
+            if (stamp > s->synced) sync_static(*s);
             e.synced = s->synced;
         }
     }
     // Rebuilds found while walking poses.
     if (!dirty_colliders_.empty() || !dirty_bodies_.empty()) rebuild_structure();
     last_sync_stamp_ = Transform::current_stamp();
+    read_write_log();
+}
+
+void WorldImpl::sync_static(ColliderState& s) {
+    s.synced = Transform::current_stamp();
+    if (!(abs3(s.transform->lossy_scale()) == s.scale)) {
+        rebuild_collider(s);
+        return;
+    }
+    s.object->setWorldTransform(collider_pose_from_transform(*s.owner));
+    world_->updateSingleAabb(s.object.get());
+}
+
+// The records by transform, and every transform that holds one tracked, so that from the
+// next sync on each write to them (or to an ancestor) lands in the write log.
+void WorldImpl::track_records() {
+    tracked_.clear();
+    for (BodyState* b : bodies_) {
+        tracked_[b->transform].bodies.push_back(b);
+        b->transform->track_writes();
+    }
+    for (ColliderState* s : colliders_) {
+        tracked_[s->transform].colliders.push_back(s);
+        s->transform->track_writes();
+    }
+    tracked_stale_ = false;
+}
+
+void WorldImpl::read_write_log() {
+    log_read_ = Transform::write_log_end();
+    log_valid_ = !tracked_stale_;
+    Transform::write_log_read_to(log_read_);
+}
+
+// The query-time sync after a few writes: only the records on or below a transform written
+// since the last sync can be out of line, and the write log names those transforms. Each
+// record is brought in line as the whole walk would (same checks, same order: by index), so
+// the whole walk would then find nothing to do. False, with nothing done, when the log cannot
+// tell: a structure change is waiting, the records changed since they were tracked, or the
+// log dropped entries this world had not read.
+bool WorldImpl::sync_written() {
+    if (!log_valid_ || tracked_stale_ || structure_dirty_ || lists_stale_ || statics_stale_ ||
+        joints_dirty_ || !dirty_colliders_.empty() || !dirty_bodies_.empty())
+        return false;
+    Transform* const* it = nullptr;
+    Transform* const* end = nullptr;
+    if (!Transform::write_log_from(log_read_, it, end)) return false;
+    const std::uint64_t mark = ++visit_mark_;
+    visit_bodies_.clear();
+    visit_statics_.clear();
+    for (; it != end; ++it) {
+        if (!*it) continue;  // destroyed since
+        visit_stack_.push_back(*it);
+        while (!visit_stack_.empty()) {
+            const Transform* t = visit_stack_.back();
+            visit_stack_.pop_back();
+            if (auto f = tracked_.find(t); f != tracked_.end()) {
+                for (BodyState* b : f->second.bodies)
+                    if (b->visited != mark) {
+                        b->visited = mark;
+                        visit_bodies_.push_back(b);
+                    }
+                for (ColliderState* s : f->second.colliders) {
+                    if (BodyState* b = s->body) {
+                        if (b->visited != mark) {
+                            b->visited = mark;
+                            visit_bodies_.push_back(b);
+                        }
+                    } else if (s->visited != mark) {
+                        s->visited = mark;
+                        visit_statics_.push_back(s);
+                    }
+                }
+            }
+            for (Transform* c : t->children())
+                if (c->tracks_writes()) visit_stack_.push_back(c);
+        }
+    }
+    std::sort(visit_bodies_.begin(), visit_bodies_.end(),
+              [](const BodyState* a, const BodyState* b) { return a->index < b->index; });
+    for (BodyState* b : visit_bodies_) sync_pose(b, false, false, false, 0.0f);
+    std::sort(visit_statics_.begin(), visit_statics_.end(),
+              [](const ColliderState* a, const ColliderState* b) { return a->index < b->index; });
+    for (ColliderState* s : visit_statics_) {
+        if (s->body || !s->in_world) continue;
+        if (s->transform->hierarchy_stamp() <= s->synced) continue;
+        sync_static(*s);
+    }
+    // Every written static collider is in line: the whole walk over them has nothing to find.
+    if (!statics_stale_ && !lists_stale_) statics_walked_at_ = Transform::current_stamp();
+    writeback_from_ = writeback_to_ = 0;
+    if (!dirty_colliders_.empty() || !dirty_bodies_.empty()) rebuild_structure();
+    last_sync_stamp_ = Transform::current_stamp();
+    read_write_log();
+    return true;
+}
+
+// One body brought in line with its transform (and, on a fixed step, with its kinematic
+// target); `skip` leaves a root body of the only-written case alone but for its target.
+void WorldImpl::sync_pose(BodyState* b, bool skip, bool only_written, bool fixed_step, float dt) {
+    bool moved = false;
+    const Transform* tp = nullptr;
+    if (!skip) {
+        tp = b->transform;
+        if (!only_written) b->root = tp->parent() == nullptr;
+    }
+    // A kinematic body with no collider on (an animated ragdoll limb) is out of every query
+    // and contact, and nothing moves it but its transform: its pose is left until it gets a
+    // collider again, whose rebuild places it. This spares the walk up its bone chain.
+    if (b->shapeless && b->kinematic && b->in_world && !b->quarantined &&
+        !b->has_move_position && !b->has_move_rotation)
+        return;
+    if (!skip) moved = tp->hierarchy_stamp() > b->synced;
+    if (b->quarantined) {
+        if (skip) return;
+        if (!moved) return;
+        btTransform pose = body_pose_from_transform(*b);
+        b->synced = Transform::current_stamp();
+        if (!finite(pose.getOrigin())) return;
+        b->quarantined = false;
+        b->body->clearForces();
+        b->body->setLinearVelocity(btVector3(0, 0, 0));
+        b->body->setAngularVelocity(btVector3(0, 0, 0));
+        b->body->setWorldTransform(pose);
+        rebuild_body(*b);
+        sync_joints();
+        return;
+    }
+    if (!b->in_world) return;
+    btRigidBody& body = *b->body;
+    if (moved) {
+        if (!(abs3(tp->lossy_scale()) == abs3(b->scale))) {
+            for (ColliderState* s : b->solids) build_shape(*s);
+            for (ColliderState* s : b->triggers) build_shape(*s);
+            rebuild_body(*b);
+        }
+        if (!place_body(*b)) return;
+    }
+    if (b->kinematic && fixed_step) {
+        btTransform target = body.getWorldTransform();
+        bool driven = b->has_move_position || b->has_move_rotation;
+        if (b->has_move_rotation) target.setRotation(to_bt(b->move_rotation));
+        if (b->has_move_position)
+            target.setOrigin(to_bt(b->move_position + from_bt(target.getRotation()) * b->com_offset));
+        if (driven) {
+            btVector3 lin(0, 0, 0), ang(0, 0, 0);
+            btTransformUtil::calculateVelocity(b->last_step_pose, target, dt, lin, ang);
+            body.setWorldTransform(target);
+            body.setInterpolationWorldTransform(target);
+            body.setLinearVelocity(lin);
+            body.setAngularVelocity(ang);
+            world_->updateSingleAabb(&body);
+        } else {
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+        }
+        b->last_step_pose = target;
+    }
+    // Colliders on child objects that moved relative to the body.
+    bool compound_changed = false;
+    for (ColliderState* s : b->solids) {
+        if (skip) break;
+        const Transform& t = *tp;
+        const Transform& ct = *s->transform;
+        if (&ct == &t || chain_stamp(&ct, &t) <= s->synced) continue;
+        s->synced = Transform::current_stamp();
+        btTransform local = body_pose_from_transform(*b).inverse() * collider_pose_from_transform(*s->owner);
+        if (!(abs3(ct.lossy_scale()) == s->scale)) {
+            s->rebuild = true;
+            dirty_colliders_.push_back(s);
+            structure_dirty_ = true;
+            continue;
+        }
+        s->local = local;
+        if (!b->compound) {
+            // Held directly only while on the body's own object: build the compound.
+            body_changed(*b);
+            continue;
+        }
+        for (int i = 0; i < b->compound->getNumChildShapes(); ++i)
+            if (b->compound->getChildShape(i) == s->shape.get()) {
+                b->compound->updateChildTransform(i, local, false);
+                compound_changed = true;
+            }
+    }
+    if (compound_changed) {
+        b->compound->recalculateLocalAabb();
+        world_->updateSingleAabb(&body);
+    }
+    for (ColliderState* s : b->triggers) {
+        if (!skip) {
+            const Transform& t = *tp;
+            const Transform& ct = *s->transform;
+            if (&ct != &t && chain_stamp(&ct, &t) > s->synced) {
+                s->synced = Transform::current_stamp();
+                s->local = body_pose_from_transform(*b).inverse() * collider_pose_from_transform(*s->owner);
+                moved = true;
+            }
+        }
+        if ((moved || fixed_step) && s->in_world) {
+            s->object->setWorldTransform(body.getWorldTransform() * s->local);
+            world_->updateSingleAabb(s->object.get());
+        }
+    }
 }
 
 // The body placed where its transform says; false (and quarantined) when that is not finite.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/game_object.h"
@@ -52,6 +53,7 @@ struct ColliderState {
     btTransform local = btTransform::getIdentity();  // in the body frame, when attached
     std::uint64_t synced = 0;
     std::size_t index = 0;  // in WorldImpl::colliders_
+    std::uint64_t visited = 0;  // WorldImpl::visit_mark_ when last listed by sync_written
 };
 
 struct BodyState {
@@ -81,6 +83,7 @@ struct BodyState {
     Vec3 move_position;
     Quat move_rotation;
     std::size_t index = 0;
+    std::uint64_t visited = 0;  // WorldImpl::visit_mark_ when last listed by sync_written
 };
 
 struct JointState {
@@ -182,6 +185,11 @@ private:
     void deliver(const Event& e);
     btTransform body_pose_from_transform(const BodyState& b) const;
     bool place_body(BodyState& b);
+    void sync_pose(BodyState* b, bool skip, bool only_written, bool fixed_step, float dt);
+    void sync_static(ColliderState& s);
+    bool sync_written();
+    void track_records();
+    void read_write_log();
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;  // filters by layer (physics_world.cpp)
@@ -235,6 +243,20 @@ private:
     std::uint64_t matrix_revision_ = 0;
     bool structure_dirty_ = true;
     int steps_ = 0;
+    // The records on each transform that holds one, all tracked (Transform::track_writes), so
+    // a query-time sync after a few writes visits only what sits on or below a written one.
+    struct TrackedRecords {
+        std::vector<BodyState*> bodies;
+        std::vector<ColliderState*> colliders;
+    };
+    std::unordered_map<const Transform*, TrackedRecords> tracked_;
+    bool tracked_stale_ = true;   // a record came or went since tracked_ was made
+    std::uint64_t log_read_ = 0;  // the write log's end at the last sync
+    bool log_valid_ = false;      // everything written since that sync is in the log from log_read_
+    std::uint64_t visit_mark_ = 0;
+    std::vector<BodyState*> visit_bodies_;
+    std::vector<ColliderState*> visit_statics_;
+    std::vector<const Transform*> visit_stack_;
 };
 
 // Asked for every broadphase pair and query candidate: kept inline.
