@@ -529,6 +529,25 @@ void BM_OneRayEngine(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sink);
 }
+// A character's turn between steps: its transform written, then a ground ray below it. The
+// ray pays for bringing the world in line with that one write.
+void BM_WriteThenRayEngine(benchmark::State& state) {
+    EngineWorld w;
+    settle(w, 60);
+    GameObject* walker = GameObject::create("walker");
+    walker->add_component<CapsuleCollider>();
+    walker->add_component<Rigidbody>()->set_kinematic(true);
+    w.step();
+    int i = 0;
+    long long sink = 0;
+    physics::RaycastHit hit;
+    for (auto _ : state) {
+        const Vec3 p{static_cast<float>(i++ % 200) * 0.5f - 50.0f, 1.0f, 3.0f};
+        walker->transform().set_position(p);
+        sink += physics::raycast(p, Vec3::down(), &hit, 3.0f);
+    }
+    benchmark::DoNotOptimize(sink);
+}
 void BM_OneOverlapRaw(benchmark::State& state) {
     RawWorld w;
     settle(w, 60);
@@ -548,6 +567,7 @@ void BM_OneOverlapEngine(benchmark::State& state) {
 }
 BENCHMARK(BM_OneRayRaw);
 BENCHMARK(BM_OneRayEngine);
+BENCHMARK(BM_WriteThenRayEngine);
 BENCHMARK(BM_OneOverlapRaw);
 BENCHMARK(BM_OneOverlapEngine);
 
