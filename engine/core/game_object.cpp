@@ -65,7 +65,13 @@ void Transform::watch_writes() const {
 }
 
 void Transform::track_writes() const {
-    for (const Transform* t = this; t && !t->tracked_; t = t->parent_) t->tracked_ = true;
+    tracked_ = true;
+    if (parent_) parent_->track_writes_below();
+}
+
+void Transform::track_writes_below() const {
+    // Above the first one with a tracked descendant, all have one already.
+    for (const Transform* t = this; t && !t->tracked_below_; t = t->parent_) t->tracked_ = t->tracked_below_ = true;
 }
 
 std::uint64_t Transform::write_log_end() { return g_log_base + g_log.size(); }
@@ -214,7 +220,7 @@ void Transform::set_parent(Transform* p, bool keep_world) {
     parent_ = p;
     if (p) p->children_.push_back(this);
     if (watched_ && p) p->watch_writes();
-    if (tracked_ && p) p->track_writes();
+    if (tracked_ && p) p->track_writes_below();
     if (keep_world) {
         local_position_ = p ? p->inverse_transform_point(wp) : wp;
         local_rotation_ = p ? (p->rotation().inverse() * wr).normalized() : wr;
@@ -232,7 +238,7 @@ void Transform::internal_attach(Transform* p) {
     parent_ = p;
     if (p) p->children_.push_back(this);
     if (watched_ && p) p->watch_writes();
-    if (tracked_ && p) p->track_writes();
+    if (tracked_ && p) p->track_writes_below();
     if (p && p->game_object()->is_template() && !owner_->is_template()) {
         owner_->is_template_ = true;
     }

@@ -109,6 +109,11 @@ public:
     // each of its own. Entries are numbered; a destroyed transform's entry reads null.
     void track_writes() const;
     bool tracks_writes() const { return tracked_; }
+    // Some descendant tracks writes (or did once): a reader must look below this one.
+    bool tracks_writes_below() const { return tracked_below_; }
+    // The number of its latest entry plus one (0 for none): a reader reading from number n
+    // will come to this transform's own entry when this is above n.
+    std::uint64_t write_log_entry() const { return logged_; }
     // The number past the latest entry.
     static std::uint64_t write_log_end();
     // The entries from number `from` on; false when some of them were dropped (a full log
@@ -127,6 +132,7 @@ private:
     friend class Engine;
     void touch();
     void log_write();
+    void track_writes_below() const;
     GameObject* owner_;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
@@ -136,6 +142,7 @@ private:
     std::uint64_t stamp_ = 0;
     mutable bool watched_ = false;  // see watch_writes(); every ancestor of a watched one is too
     mutable bool tracked_ = false;  // see track_writes(); every ancestor of a tracked one is too
+    mutable bool tracked_below_ = false;  // some descendant is tracked (or was)
     std::uint64_t logged_ = 0;      // number of its latest write log entry plus one, 0 for none
     // World position and rotation as last worked out, each valid while the chain's largest
     // stamp is still the one it was worked out at (any write on the chain moves it): a deep

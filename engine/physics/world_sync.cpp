@@ -18,6 +18,14 @@ std::uint64_t chain_stamp(const Transform* t, const Transform* stop) {
     return s;
 }
 
+// A kinematic body with no collider on (an animated ragdoll limb) is out of every query and
+// contact, and nothing moves it but its transform: its pose is left until it gets a collider
+// again, whose rebuild places it. This spares the walk up its bone chain.
+bool left_alone(const BodyState& b) {
+    return b.shapeless && b.kinematic && b.in_world && !b.quarantined && !b.has_move_position &&
+           !b.has_move_rotation;
+}
+
 // No scale anywhere from `t` up: its world placement is a plain rotation and offset.
 bool unscaled_chain(const Transform* t) {
     for (; t; t = t->parent())
@@ -178,13 +186,13 @@ bool WorldImpl::sync_written() {
             visit_stack_.pop_back();
             if (auto f = tracked_.find(t); f != tracked_.end()) {
                 for (BodyState* b : f->second.bodies)
-                    if (b->visited != mark) {
+                    if (b->visited != mark && !left_alone(*b)) {
                         b->visited = mark;
                         visit_bodies_.push_back(b);
                     }
                 for (ColliderState* s : f->second.colliders) {
                     if (BodyState* b = s->body) {
-                        if (b->visited != mark) {
+                        if (b->visited != mark && !left_alone(*b)) {
                             b->visited = mark;
                             visit_bodies_.push_back(b);
                         }
@@ -194,8 +202,10 @@ bool WorldImpl::sync_written() {
                     }
                 }
             }
+            // A child written too has an entry of its own further on: its part is seen there.
+            if (!t->tracks_writes_below()) continue;
             for (Transform* c : t->children())
-                if (c->tracks_writes()) visit_stack_.push_back(c);
+                if (c->tracks_writes() && c->write_log_entry() <= log_read_) visit_stack_.push_back(c);
         }
     }
     std::sort(visit_bodies_.begin(), visit_bodies_.end(),
@@ -226,12 +236,7 @@ void WorldImpl::sync_pose(BodyState* b, bool skip, bool only_written, bool fixed
         tp = b->transform;
         if (!only_written) b->root = tp->parent() == nullptr;
     }
-    // A kinematic body with no collider on (an animated ragdoll limb) is out of every query
-    // and contact, and nothing moves it but its transform: its pose is left until it gets a
-    // collider again, whose rebuild places it. This spares the walk up its bone chain.
-    if (b->shapeless && b->kinematic && b->in_world && !b->quarantined &&
-        !b->has_move_position && !b->has_move_rotation)
-        return;
+    if (left_alone(*b)) return;
     if (!skip) moved = tp->hierarchy_stamp() > b->synced;
     if (b->quarantined) {
         if (skip) return;
