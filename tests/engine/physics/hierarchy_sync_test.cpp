@@ -79,7 +79,9 @@ TEST_F(PhysicsTest, QueriesFindEveryColliderWhereScatteredWritesPutIt) {
         // Sometimes a query right after the write, sometimes after a few more writes.
         if (pick(3) == 0) continue;
         for (const Node& m : nodes)
-            if (m.sphere && m.object->active_in_hierarchy()) ASSERT_TRUE(found_in_place(m)) << "after op " << op;
+            if (m.sphere && m.object->active_in_hierarchy()) {
+                ASSERT_TRUE(found_in_place(m)) << "after op " << op;
+            }
     }
 }
 
