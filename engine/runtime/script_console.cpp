@@ -49,16 +49,16 @@ std::string console_command(const std::string& line) {
     const bool is_method = type->find_method(member) || type->find_routine(member);
     if (is_set || (is_field && !is_method)) {
         if (!is_field) return type_name + " has no field " + short_quote(member);
-        json spec = {{"component", type_name}, {"field", member}};
+        json entry = {{"component", type_name}, {"field", member}};
         if (!is_set) return target + " = " + watch_value(shown, scene).dump();
-        spec["value"] = value;
-        if (!parse_set(spec, a, err) || !check_action(a, scene, err) || !run_action(a, scene, err))
+        entry["value"] = value;
+        if (!parse_set(entry, a, err) || !check_action(a, scene, err) || !run_action(a, scene, err))
             return err;
         return target + " = " + watch_value(shown, scene).dump();
     }
-    json spec = {{"component", type_name}, {"method", member}};
-    if (!rest.empty()) spec["arg"] = value;
-    if (!parse_call(spec, a, err) || !check_action(a, scene, err) || !run_action(a, scene, err))
+    json entry = {{"component", type_name}, {"method", member}};
+    if (!rest.empty()) entry["arg"] = value;
+    if (!parse_call(entry, a, err) || !check_action(a, scene, err) || !run_action(a, scene, err))
         return err;
     return "called " + target + (rest.empty() ? "" : " " + value.dump());
 }

@@ -98,7 +98,7 @@ inline engine::ControllerPtr test_controller() {
     return b.build();
 }
 
-struct CharacterSpec {
+struct CharacterSetup {
     AI_Types kind = AI_Types::Civilian_AI;
     const char* tag = tags::Enemy_Civilian;
     int health = 100;
@@ -168,12 +168,12 @@ protected:
         return p;
     }
 
-    Character make(const CharacterSpec& spec) {
+    Character make(const CharacterSetup& setup) {
         Character c;
         c.go = GameObject::create("Character");
-        c.go->set_tag(spec.tag);
+        c.go->set_tag(setup.tag);
         c.go->set_layer(layer_slots::Enemy);
-        c.go->transform().set_position(spec.at);
+        c.go->transform().set_position(setup.at);
         c.body = c.go->add_component<engine::Rigidbody>();
         c.body->set_mass(70);
         c.capsule = c.go->add_component<engine::CapsuleCollider>();
@@ -188,13 +188,13 @@ protected:
         c.go->add_component<RagdollHelper>();
         auto add_health = [&] {
             c.health = c.go->add_component<Generic_Health_System>();
-            c.health->health = spec.health;
+            c.health->health = setup.health;
         };
-        if (!spec.brain_before_health) add_health();
+        if (!setup.brain_before_health) add_health();
         c.brain = c.go->add_component<EnemySubscribe>();
-        if (spec.brain_before_health) add_health();
-        c.brain->types_of_ai = spec.kind;
-        c.brain->mission_enemy = spec.mission;
+        if (setup.brain_before_health) add_health();
+        c.brain->types_of_ai = setup.kind;
+        c.brain->mission_enemy = setup.mission;
         c.brain->Enemy_Layer = engine::layers::bit(layer_slots::Enemy);
         c.brain->GroundLayer = engine::navigation::area_mask({engine::NavArea::Sidewalk});
         c.brain->TP_character_ai.m_GroundCheckDistance = 0.3f;
@@ -202,8 +202,8 @@ protected:
     }
     // Made and set up; a pooled kind has put itself to rest, so it is activated the way the
     // pools do (on a path node when one is given).
-    Character spawn(const CharacterSpec& spec, GameObject* path = nullptr, int node = 0) {
-        Character c = make(spec);
+    Character spawn(const CharacterSetup& setup, GameObject* path = nullptr, int node = 0) {
+        Character c = make(setup);
         frames(1);
         place(c, path, node);
         return c;

@@ -35,8 +35,8 @@ protected:
         hero_template_ = GameObject::create_template("HeroController");
         Player_Tps_Controller::tps_controller = hero_template_->add_component<Player_Tps_Controller>();
     }
-    Character victim(CharacterSpec spec = {}) {
-        Character c = spawn(spec);
+    Character victim(CharacterSetup setup = {}) {
+        Character c = spawn(setup);
         c.health->money_pay_off = money_;
         return c;
     }

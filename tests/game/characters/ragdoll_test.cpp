@@ -15,8 +15,8 @@ using engine::HumanBone;
 class RagdollTest : public CharacterTest {
 protected:
     // A character with ragdoll limbs on its skeleton, set up and walking.
-    Character body(CharacterSpec spec = {}) {
-        Character c = make(spec);
+    Character body(CharacterSetup setup = {}) {
+        Character c = make(setup);
         add_limbs(c.go);
         frames(1);
         place(c);
@@ -113,7 +113,7 @@ TEST_F(RagdollTest, SpeedBandsDecideFallDamageAndWhenItLands) {
 TEST_F(RagdollTest, KindChangeAndAlarmByWhatStruck) {
     struct Row {
         const char* name;
-        CharacterSpec who;
+        CharacterSetup who;
         const char* striker_tag;
         float speed;
         AI_Behaviour_Actions after;
