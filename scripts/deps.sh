@@ -1,4 +1,5 @@
-# Debian packages the build, the tests and the game need. Sourced by scripts/test and scripts/play.
+# Debian packages the build, the tests and the game need. Sourced by scripts/test, scripts/play
+# and scripts/soak.
 NIMBUS_PACKAGES=(
   cmake ninja-build g++ clang pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
