@@ -151,6 +151,9 @@ public:
     void awake() override;
     void start() override;
     void on_enable() override;
+    // Out of play until a pool places it again: switched off, or destroyed when it belongs to
+    // no pool (`destroyed_at_rest`). Also the end of a death's tail.
+    void put_to_rest();
     void late_update() override;
     void on_animator_move(engine::Animator& animator) override;
 
@@ -221,7 +224,6 @@ private:
     void wander_step();
     void fight_step();
     void fear_step();
-    void put_to_rest();
     bool base_layer_grounded() const;
     // Gun choice from a list: the chosen entry fills the selected-gun fields.
     void choose_gun(const std::vector<ShootingAI>& list);

@@ -119,9 +119,7 @@ void Generic_Health_System::Enemy_Off() {
     // pool is not switched off by the timer of the life before.
     if (!dead_this_life() || time::game_time() + 1e-4 < enemy_off_due) return;
     if (Rigidbody* body = rb.get()) body->set_kinematic(true);
-    // A body of no pool (a police car's officer once out) is not used again: it goes.
-    const auto* brain = get_component<EnemySubscribe>();
-    if (brain && brain->destroyed_at_rest) engine::destroy(game_object());
+    if (auto* brain = get_component<EnemySubscribe>()) brain->put_to_rest();
     else game_object()->set_active(false);
 }
 
