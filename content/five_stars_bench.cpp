@@ -1,6 +1,7 @@
 // The benchmark "five_stars": the city at the best quality with its pools filling up, the
 // wanted level raised straight to five stars by scripted calls, and two minutes of the hero
-// running, fighting with his fists, picking up a gun and shooting, flying and landing while
+// running, fighting with his fists, picking up a gun and shooting, flying and landing, and
+// taking a traffic car (held for him by a staging call) and driving it through the traffic while
 // officers, soldiers and police cars chase him. Its timeline is data: a timeline document
 // as --input reads it.
 //
@@ -29,20 +30,30 @@ constexpr const char* kTimeline = R"({"timeline": [
   {"at": 0.5, "set": {"component": "Player_Tps_Controller", "field": "player_stamina", "value": 100}},
   {"at": 0.5, "call": {"component": "Player_Tps_Controller", "method": "Restart"}},
   {"at": 3, "axes": {"Horizontal": 0.5}, "sticks": {"move": true, "action": true}},
-  {"at": 8, "axes": {"Vertical": 1, "Mouse X": 0.4}, "held": ["Run"]},
-  {"at": 12, "click": "flyon_btn"},
-  {"at": 13, "axes": {"Vertical": 1}},
-  {"at": 16, "click": "flyoff_btn"},
-  {"at": 18, "sticks": {"move": false, "action": true}},
+  {"at": 6, "call": {"component": "AI_Manager", "method": "hold_nearest_car_for_player"}},
+  {"at": 6},
+  {"at": 6.5, "keys": [101]},
+  {"at": 6.6},
+  {"at": 10, "held": ["Race"]},
+  {"at": 12, "held": ["Race", "Left"]},
+  {"at": 13, "held": ["Race"]},
+  {"at": 14.5, "held": ["Race", "Right"]},
+  {"at": 15.3, "held": ["Race"]},
+  {"at": 17, "held": ["Brake"]},
+  {"at": 18, "keys": [101]},
+  {"at": 18.1, "sticks": {"move": false, "action": true}},
   {"at": 24, "axes": {"Vertical": 1, "Mouse X": -0.3}, "held": ["Run"]},
-  {"at": 30, "sticks": {"move": false, "action": true}},
+  {"at": 28, "keys": [103]},
+  {"at": 29, "axes": {"Vertical": 1, "Mouse X": 0.4}},
+  {"at": 32, "keys": [103]},
+  {"at": 33, "sticks": {"move": false, "action": true}},
   {"at": 36, "axes": {"Horizontal": -0.6, "Vertical": 1}, "sticks": {"move": true, "action": false}},
   {"at": 42, "call": {"component": "AI_Manager", "method": "star_change_fifth"}},
   {"at": 42, "sticks": {"move": false, "action": true}},
   {"at": 50, "axes": {"Vertical": 1}, "held": ["Run"]},
-  {"at": 56, "click": "flyon_btn"},
+  {"at": 56, "keys": [103]},
   {"at": 57, "axes": {"Vertical": 1, "Mouse X": 0.5}},
-  {"at": 64, "click": "flyoff_btn"},
+  {"at": 64, "keys": [103]},
   {"at": 66, "sticks": {"move": false, "action": true}},
   {"at": 74, "axes": {"Vertical": 1, "Mouse X": 0.2}, "held": ["Run"]},
   {"at": 80, "call": {"component": "AI_Manager", "method": "star_change_fifth"}},

@@ -69,7 +69,8 @@ NIMBUS_REGISTER(AI_Manager) {
         .method("star_change_fourth", &M::star_change_fourth)
         .method("star_change_fifth", &M::star_change_fifth)
         .method("Create_police_man_intelligently", &M::Create_police_man_intelligently)
-        .method("Create_police_cars_smartly", &M::Create_police_cars_smartly);
+        .method("Create_police_cars_smartly", &M::Create_police_cars_smartly)
+        .method("hold_nearest_car_for_player", &M::hold_nearest_car_for_player);
     t.static_field("police_star", &M::police_star)
         .static_field("timer_decrement_police_stars", &M::timer_decrement_police_stars)
         .static_field("counter_increment_star", &M::counter_increment_star)

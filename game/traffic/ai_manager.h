@@ -160,6 +160,13 @@ public:
     // within reach stands where it is.
     void officers_stand_down();
 
+    // ---- staging for scripted runs and the console (ai_manager_stage.cpp)
+    // The active traffic car with its driver in the seat nearest to the player is held in its
+    // lane, and the player stands a step behind its door, facing along it, with the camera
+    // looking the same way: the Drive button (E) then takes him in. Does nothing when no such
+    // car is on the streets.
+    void hold_nearest_car_for_player();
+
 private:
     // One pass of a car routine; `backward` picks the backward variant.
     void car_pass(bool backward);

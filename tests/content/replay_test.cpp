@@ -3,8 +3,9 @@
 // replay exactly: the same state at every snapshot and at
 // the end (positions compared bit for bit, as JSON numbers) and the same log. Its first 20 s
 // keep the city busy: five stars, officers and soldiers shooting, police cars, the hero
-// running, fighting with his fists, shooting and flying, so physics, navigation, animation,
-// ragdolls, the pools and the guns all take part.
+// running, fighting with his fists, taking a traffic car and driving it, and shooting, so
+// physics, navigation, animation, ragdolls, the pools, the cars and the guns all take part.
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -53,6 +54,19 @@ TEST(Replay, TwoRunsWithTheSameSeedFolderAndTimelineEndAlike) {
     EXPECT_GT(state.at("active").at("police_cars").get<int>(), 0);
     for (const auto& line : a.at("log"))
         EXPECT_NE(line.get<std::string>().rfind("warning: ", 0), 0u) << line;
+    // He took a car and drove it some way before getting out again.
+    const nlohmann::json* first_driven = nullptr;
+    const nlohmann::json* last_driven = nullptr;
+    for (const auto& snap : a.at("timeline")) {
+        if (snap.at("state").at("hero").at("driving").is_null()) continue;
+        if (!first_driven) first_driven = &snap;
+        last_driven = &snap;
+    }
+    ASSERT_NE(first_driven, nullptr) << "the hero never sat at a wheel";
+    const auto& p0 = first_driven->at("state").at("hero").at("position");
+    const auto& p1 = last_driven->at("state").at("hero").at("position");
+    EXPECT_GT(std::hypot(p1[0].get<double>() - p0[0].get<double>(), p1[2].get<double>() - p0[2].get<double>()), 10.0);
+    EXPECT_TRUE(state.at("hero").at("driving").is_null()) << "still in the car at the end";
 
     // Snapshot by snapshot, so a divergence is reported where it starts.
     const nlohmann::json &ta = a.at("timeline"), &tb = b.at("timeline");
