@@ -237,7 +237,12 @@ class Player_Tps_Controller : public engine::Behaviour {
     void click_sound_3() { store.click_sound(3, audio_source.get()); }
     Melee_Parts melee_parts();
     // ---- the car sequence: the two buttons, its steps and the door clips' events
-    void drive_car() { car.drive_car(car_parts()); }
+    // A hero who is down, or getting up from a revival that is about to take him home, takes
+    // no car: the sequence would switch his capsule off under a body the get-up makes dynamic.
+    void drive_car() {
+        if (health.defeated() || player_shared.retrieve_now) return;
+        car.drive_car(car_parts());
+    }
     void Exit_car() { car.Exit_car(car_parts()); }
     void car_drive_door_functionality(engine::GameObject* object_that_collide) {
         car.car_drive_door_functionality(object_that_collide, car_parts());

@@ -135,6 +135,39 @@ TEST(Driving, TheHeroTakesATrafficCarDrivesItAlongTheStreetAndGetsOut) {
     EXPECT_GT((hero->transform().position() - stood).magnitude(), 1.0f);
 }
 
+// Down beside a car's door, and while getting up again, the hero takes no car: the revival
+// takes him home, and a walk to the door begun then left him falling through the streets.
+TEST(Driving, AFallenHeroTakesNoCarUntilHisRevivalIsOver) {
+    FirstScene s;
+    ASSERT_TRUE(s.loaded);
+    s.frames(30);
+    Player_Tps_Controller* c = s.controller();
+    GameObject* hero = s.hero();
+    GameObject* parked = GameObject::find("parked_0");
+    ASSERT_TRUE(c && hero && parked);
+    auto* car = parked->get_component<main_car_ai_script>();
+    const GameObject* door = car->car_Trigger->transform().child(1)->game_object();
+    hero->transform().set_position(door->transform().position() + Vec3{0, 0.1f, 0});
+    c->rb->set_velocity({});
+    ASSERT_TRUE(run_until(s, 3, [&] { return c->car.car_drive_btn->active_self(); })) << "not at the door";
+
+    c->player_health_functionality(10000);
+    s.frames(30);
+    c->drive_car();
+    EXPECT_FALSE(c->car.Drive) << "took the car while down";
+    c->test_reward();  // the revival's ad paid out
+    ASSERT_TRUE(Player_Tps_Controller::retrieve_now);
+    s.frames(10);
+    c->drive_car();
+    EXPECT_FALSE(c->car.Drive) << "took the car while getting up";
+
+    ASSERT_TRUE(run_until(s, 5, [&] { return !Player_Tps_Controller::retrieve_now; })) << "never taken home";
+    s.frames(120);
+    EXPECT_GT(hero->transform().position().y, -0.5f) << "fell through the streets";
+    EXPECT_LT((hero->transform().position() - c->health.player_default_home_pos).magnitude(), 1.5f);
+    EXPECT_FALSE(c->car.Drive);
+}
+
 // Wherever a traffic car stops along its lanes, and at every parked car, the door point lies
 // on the walkable mesh, so the hero's walk to the door has somewhere to end.
 TEST(Driving, EveryDoorPointIsOnTheWalkableMesh) {
