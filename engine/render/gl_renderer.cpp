@@ -77,7 +77,6 @@ GlRenderer::~GlRenderer() {
     GLuint vaos[] = {fx_vao_, ui_vao_, sky_vao_, caster_vao_};
     glDeleteVertexArrays(4, vaos);
     free_target(scene_);
-    free_target(present_);
     if (shadow_fbo_) {
         glDeleteFramebuffers(1, &shadow_fbo_);
         glDeleteTextures(1, &shadow_tex_);
@@ -102,27 +101,28 @@ void GlRenderer::render() {
     set_screen_size(w, h);
     const float scale = current_quality().render_scale;
     scaled_ = scale < 1.0f;
-    ensure_target(present_, w, h);
     if (scaled_) ensure_target(scene_, std::max(1, static_cast<int>(w * scale)), std::max(1, static_cast<int>(h * scale)));
-    const Target& scene = scaled_ ? scene_ : present_;
-    glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
-    glViewport(0, 0, scene.w, scene.h);
+    else free_target(scene_);
+    view_w_ = scaled_ ? scene_.w : w;
+    view_h_ = scaled_ ? scene_.h : h;
+    bind_view();
     glClearColor(0, 0, 0, 1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     for (Camera* cam : Camera::all_enabled()) draw_camera(*cam);
     detail::debug_lines() = {};
     if (scaled_) {
+        // One pass over the window's pixels: the scaled view is stretched straight into it.
         glBindFramebuffer(GL_READ_FRAMEBUFFER, scene_.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, present_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, scene_.w, scene_.h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, present_.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, w, h);
     }
     draw_ui(w, h, dt);
-    // The frame goes to the window at the start of the next one (present_last_frame): until
-    // then the rasteriser finishes it while the engine runs the next frame's logic, instead
-    // of this thread waiting for it here. Screenshots read it as soon as it is drawn.
+    // The frame is shown at the start of the next one (present_last_frame): until then the
+    // rasteriser finishes it while the engine runs the next frame's logic, instead of this
+    // thread waiting for it here. Screenshots read it from the back buffer in between.
     glFlush();
     frame_w_ = w;
     frame_h_ = h;
@@ -130,13 +130,14 @@ void GlRenderer::render() {
     g_stats = stats_;
 }
 
+void GlRenderer::bind_view() const {
+    glBindFramebuffer(GL_FRAMEBUFFER, scaled_ ? scene_.fbo : 0);
+    glViewport(0, 0, view_w_, view_h_);
+}
+
 void GlRenderer::present_last_frame() {
     if (!unpresented_) return;
     unpresented_ = false;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, present_.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, frame_w_, frame_h_, 0, 0, frame_w_, frame_h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     window_->swap();
 }
 
@@ -180,8 +181,6 @@ void GlRenderer::ensure_target(Target& t, int w, int h) {
         glGenRenderbuffers(1, &t.color);
         glGenRenderbuffers(1, &t.depth);
     }
-    // Drawing goes to an offscreen target so a screenshot can read the presented frame
-    // back at any time (and a hidden window still has defined pixels).
     glBindRenderbuffer(GL_RENDERBUFFER, t.color);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
     glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
@@ -204,12 +203,14 @@ void GlRenderer::free_target(Target& t) {
 }
 
 bool GlRenderer::read_frame(int& w, int& h, std::vector<std::uint8_t>& px) {
-    if (!present_.fbo || frame_w_ == 0) return false;
+    // Once shown, the back buffer's pixels are undefined.
+    if (!unpresented_ || frame_w_ == 0) return false;
     SDL_GL_MakeCurrent(window_->sdl_window(), window_->gl_context());
     w = frame_w_;
     h = frame_h_;
     px.assign(static_cast<std::size_t>(w) * h * 4, 0);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, present_.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);

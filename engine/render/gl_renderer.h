@@ -69,7 +69,7 @@ private:
     static void ensure_target(Target& t, int w, int h);
     static void free_target(Target& t);
     bool read_frame(int& w, int& h, std::vector<std::uint8_t>& px);
-    // Shows the frame the last render() drew in the window.
+    // Shows the frame the last render() drew in the window (swaps its buffers).
     void present_last_frame();
 
     // Mesh vertex attributes 0-3 from the bound array buffer.
@@ -202,9 +202,14 @@ private:
     std::uint64_t pass_ = 0;
     bool fog_on_ = false;
     GLuint instance_vbo_ = 0, fx_vao_ = 0, fx_vbo_ = 0, ui_vao_ = 0, ui_vbo_ = 0, ui_ibo_ = 0;
-    // The 3D view draws into scene_ (smaller than the window under a render scale below 1,
-    // then scaled up into present_); the UI and screenshots use present_.
-    Target scene_, present_;
+    // The frame is drawn straight into the window's back buffer; under a render scale below 1
+    // the 3D view draws into scene_ first, smaller, and is scaled up into it. Screenshots read
+    // the back buffer while it holds the frame not yet shown.
+    Target scene_;
+    // Binds where the 3D view draws, scene_ under a render scale, else the window, with its
+    // viewport.
+    void bind_view() const;
+    int view_w_ = 0, view_h_ = 0;  // of the 3D view this frame
     bool scaled_ = false;
     int frame_w_ = 0, frame_h_ = 0;  // of the last frame drawn
     bool unpresented_ = false;        // drawn but not yet shown in the window

@@ -159,9 +159,7 @@ void GlRenderer::draw_shadow_map(const RenderQuality& q) {
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glCullFace(GL_BACK);
-    const Target& scene = scaled_ ? scene_ : present_;
-    glBindFramebuffer(GL_FRAMEBUFFER, scene.fbo);
-    glViewport(0, 0, scene.w, scene.h);
+    bind_view();
     glDepthFunc(GL_LEQUAL);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadow_tex_);
