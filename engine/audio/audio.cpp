@@ -48,6 +48,25 @@ Mixer& mixer() {
     return m;
 }
 
+// Moves every voice on by `frames` output samples as mixing them would, without reading a
+// sample; a voice past its end (not looping) is dropped.
+void advance(Mixer& m, double frames) {
+    std::lock_guard<std::mutex> lock(m.mutex);
+    for (Voice& v : m.voices) {
+        if (!v.data) continue;
+        const double n = static_cast<double>(v.data->size());
+        if (v.position >= n && !v.loop) {
+            v.data.reset();
+            continue;
+        }
+        v.position += v.step * frames;
+        if (v.position < n) continue;
+        if (v.loop && n > 0) v.position = std::fmod(v.position, n);
+        else v.data.reset();
+    }
+    m.voices.erase(std::remove_if(m.voices.begin(), m.voices.end(), [](const Voice& v) { return !v.data; }), m.voices.end());
+}
+
 void device_callback(void*, Uint8* stream, int len) {
     audio::mix(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float)));
 }
@@ -115,7 +134,6 @@ public:
     }
     void after_late_update() override {
         Mixer& m = mixer();
-        std::vector<float> scratch;
         {
             std::lock_guard<std::mutex> lock(m.mutex);
             // Follow the sources: volume and pitch changes apply to sounds already playing.
@@ -131,12 +149,10 @@ public:
             m.voices.erase(std::remove_if(m.voices.begin(), m.voices.end(), [](const Voice& v) { return !v.data; }), m.voices.end());
         }
         if (!m.device && !m.paused) {
-            // No device: consume the frame's real time so voices end when they would have.
-            int frames = static_cast<int>(std::lround(time::unscaled_delta_time() * m.device_rate));
-            if (frames > 0) {
-                scratch.resize(static_cast<std::size_t>(frames));
-                audio::mix(scratch.data(), frames);
-            }
+            // No device: consume the frame's real time so voices end when they would have. Nobody
+            // hears the samples, so the voices only move on; nothing is mixed.
+            const long frames = std::lround(time::unscaled_delta_time() * m.device_rate);
+            if (frames > 0) advance(m, static_cast<double>(frames));
         }
     }
     int order() const override { return 900; }

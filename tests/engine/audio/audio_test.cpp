@@ -75,6 +75,24 @@ TEST_F(Audio, VolumeAndPitchShapeTheMix) {
     EXPECT_FALSE(src->is_playing());
 }
 
+TEST_F(Audio, WithoutADeviceVoicesEndByTheirPitchAndLoopsKeepGoing) {
+    // 0.25 s at double pitch lasts 0.125 s: 7.5 frames of 1/60 s.
+    src->clip = AudioClip::create("test_quarter", std::vector<float>(AudioClip::kSampleRate / 4, 0.5f));
+    src->pitch = 2.0f;
+    src->play();
+    auto* looper = GameObject::create("Looper")->add_component<AudioSource>();
+    looper->clip = src->clip;
+    looper->loop = true;
+    looper->pitch = 3.0f;
+    looper->play();
+    eng.run_frames(7);
+    EXPECT_TRUE(src->is_playing());
+    eng.run_frames(1);
+    EXPECT_FALSE(src->is_playing());
+    eng.run_frames(120);
+    EXPECT_TRUE(looper->is_playing()) << "a loop wraps round however far a frame moves it";
+}
+
 TEST(Synth, ClipsAreAudibleBoundedAndLoopsAreSeamless) {
     for (AudioClip* c : {synth::thud("s1"), synth::swish("s2"), synth::shot("s3"), synth::engine_hum("s4"),
                          synth::horn("s5"), synth::siren("s6"), synth::footstep("s7"), synth::chime("s8"),
