@@ -79,12 +79,25 @@ bool EnemySubscribe::headroom_blocked() const {
 void EnemySubscribe::ScaleCapsuleForCrouching(bool crouch) {
     CapsuleCollider* cap = m_Capsule.get();
     if (!cap) return;
+    bool clear_unchanged = false;
     m_Crouching = scale_capsule_for_crouching(*cap, m_IsGrounded, crouch, m_Crouching, m_CapsuleHeight,
-                                              m_CapsuleCenter, [this] { return headroom_blocked(); });
+                                              m_CapsuleCenter, [&] {
+                                                  const bool blocked = headroom_blocked();
+                                                  const Vec3 c = cap->center();
+                                                  clear_unchanged = !blocked && cap->height() == m_CapsuleHeight &&
+                                                                    c.x == m_CapsuleCenter.x && c.y == m_CapsuleCenter.y &&
+                                                                    c.z == m_CapsuleCenter.z;
+                                                  return blocked;
+                                              });
+    headroom_clear_unchanged_ = clear_unchanged;
 }
 
 void EnemySubscribe::PreventStandingInLowHeadroom() {
-    if (!m_Crouching && headroom_blocked()) m_Crouching = true;
+    // The crouch step's cast just now saw a clear way up with the capsule standing as it is:
+    // the same cast again cannot hit.
+    const bool known_clear = headroom_clear_unchanged_;
+    headroom_clear_unchanged_ = false;
+    if (!m_Crouching && !known_clear && headroom_blocked()) m_Crouching = true;
 }
 
 void EnemySubscribe::UpdateAnimator(Vec3 move) {

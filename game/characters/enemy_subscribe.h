@@ -244,4 +244,7 @@ private:
     void PreventStandingInLowHeadroom();
     bool headroom_blocked() const;
     void UpdateAnimator(engine::Vec3 move);
+    // Set by the crouch step when its headroom cast found nothing and left the capsule as it
+    // was: the low-headroom step right after would cast into the same world, so it need not.
+    bool headroom_clear_unchanged_ = false;
 };

@@ -58,6 +58,12 @@ TEST_F(CharacterTest, AnOverhangKeepsTheCapsuleSmallUntilTheSpaceAboveIsClear) {
     EXPECT_FALSE(c.brain->m_Crouching);
     EXPECT_FLOAT_EQ(c.capsule->height(), 1.8f);
     EXPECT_EQ(c.capsule->center(), (Vec3{0, 0.9f, 0}));
+    for (int i = 0; i < 3; ++i) c.brain->Move(Vec3::zero(), false, false);
+    EXPECT_FALSE(c.brain->m_Crouching);
+    roof->transform().set_position({0, 1.4f, 0});
+    c.brain->Move(Vec3::zero(), false, false);
+    EXPECT_TRUE(c.brain->m_Crouching) << "each move looks up afresh, however long the way was clear";
+    EXPECT_FLOAT_EQ(c.capsule->height(), 1.8f) << "a standing body under a new overhang keeps its size";
 }
 
 TEST_F(CharacterTest, RootMotionDrivesTheBody) {
