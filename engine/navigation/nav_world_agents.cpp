@@ -189,7 +189,9 @@ bool NavMeshWorld::plan(NavMeshAgent& a) {
     dtVcopy(reach, end_pos);
     if (m.path[n - 1] != end_ref) m.query->closestPointOnPoly(m.path[n - 1], end_pos, reach, nullptr);
     ag->corridor.setCorridor(reach, m.path, n);
-    ag->boundary.reset();
+    // The local boundary (the walls around the agent) does not depend on the path: it is kept
+    // and refreshed by the crowd once the agent moves away from where it was gathered or a
+    // polygon of it goes, so an agent re-planning every frame does not gather it every frame.
     ag->partial = m.path[n - 1] != end_ref;
     ag->targetState = DT_CROWDAGENT_TARGET_VALID;
     ag->targetRef = end_ref;
