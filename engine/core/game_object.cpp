@@ -426,18 +426,77 @@ GameObject* GameObject::find(const std::string& name) {
     return found;
 }
 
+namespace {
+constexpr const char* kDefaultTag = "Untagged";
+}  // namespace
+
+void GameObject::set_tag(std::string t) {
+    if (t == tag_) return;
+    std::string old = std::move(tag_);
+    tag_ = std::move(t);
+    if (scene_) scene_->index_tag(*this, old);
+}
+
+void Scene::index_tag(GameObject& go, const std::string& old_tag) {
+    const auto by_serial = [](const GameObject* g, std::uint64_t serial) { return g->creation_serial_ < serial; };
+    if (old_tag != kDefaultTag)
+        if (auto it = tagged_.find(old_tag); it != tagged_.end()) {
+            auto& list = it->second;
+            auto at = std::lower_bound(list.begin(), list.end(), go.creation_serial_, by_serial);
+            if (at != list.end() && *at == &go) list.erase(at);
+        }
+    if (go.tag_ == kDefaultTag) return;
+    auto& list = tagged_[go.tag_];
+    // New objects come last; a copy retagged later goes in its place.
+    list.insert(std::lower_bound(list.begin(), list.end(), go.creation_serial_, by_serial), &go);
+}
+
+void Scene::unindex_tag(GameObject& go) {
+    if (go.tag_ == kDefaultTag) return;
+    const std::string none = kDefaultTag;
+    std::string tag = std::move(go.tag_);
+    go.tag_ = none;
+    index_tag(go, tag);
+    go.tag_ = std::move(tag);
+}
+
+const std::vector<GameObject*>* Scene::tagged(const std::string& tag) const {
+    if (tag == kDefaultTag) return nullptr;
+    static const std::vector<GameObject*> none;
+    auto it = tagged_.find(tag);
+    return it == tagged_.end() ? &none : &it->second;
+}
+
 GameObject* GameObject::find_with_tag(const std::string& tag) {
+    const Scene& scene = Engine::current().active_scene();
+    const auto found_here = [&](const GameObject& g) {
+        return g.active_in_hierarchy_ && !g.destroy_pending_ && g.tag_ == tag;
+    };
+    if (const std::vector<GameObject*>* list = scene.tagged(tag)) {
+        for (GameObject* g : *list)
+            if (found_here(*g)) return g;
+        return nullptr;
+    }
     GameObject* found = nullptr;
-    Engine::current().active_scene().for_each_object([&](GameObject& g) {
-        if (!found && g.active_in_hierarchy_ && !g.destroy_pending_ && g.tag_ == tag) found = &g;
+    scene.for_each_object([&](GameObject& g) {
+        if (!found && found_here(g)) found = &g;
     });
     return found;
 }
 
 std::vector<GameObject*> GameObject::find_objects_with_tag(const std::string& tag) {
     std::vector<GameObject*> out;
-    Engine::current().active_scene().for_each_object([&](GameObject& g) {
-        if (g.active_in_hierarchy_ && !g.destroy_pending_ && g.tag_ == tag) out.push_back(&g);
+    const Scene& scene = Engine::current().active_scene();
+    const auto found_here = [&](const GameObject& g) {
+        return g.active_in_hierarchy_ && !g.destroy_pending_ && g.tag_ == tag;
+    };
+    if (const std::vector<GameObject*>* list = scene.tagged(tag)) {
+        for (GameObject* g : *list)
+            if (found_here(*g)) out.push_back(g);
+        return out;
+    }
+    scene.for_each_object([&](GameObject& g) {
+        if (found_here(g)) out.push_back(&g);
     });
     return out;
 }

@@ -168,7 +168,7 @@ public:
     const std::string& name() const { return name_; }
     void set_name(std::string n) { name_ = std::move(n); }
     const std::string& tag() const { return tag_; }
-    void set_tag(std::string t) { tag_ = std::move(t); }
+    void set_tag(std::string t);
     // Exact, case-sensitive.
     bool compare_tag(const std::string& t) const { return tag_ == t; }
     int layer() const { return layer_; }

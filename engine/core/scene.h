@@ -48,7 +48,15 @@ public:
 private:
     friend class Engine;
     friend class GameObject;
+    // Objects by tag, each list in creation order, so a tag search walks its own objects only
+    // and finds them in the order a walk of every object would. The default tag is left out
+    // (nearly everything has it); a search for it walks every object.
+    void index_tag(GameObject& go, const std::string& old_tag);
+    void unindex_tag(GameObject& go);
+    const std::vector<GameObject*>* tagged(const std::string& tag) const;
+
     std::string name_;
+    std::unordered_map<std::string, std::vector<GameObject*>> tagged_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::size_t live_objects_ = 0;
     bool live_ = false;

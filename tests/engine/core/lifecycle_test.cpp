@@ -290,6 +290,42 @@ TEST_F(LifecycleTest, TagsAreExactAndCaseSensitive) {
     EXPECT_EQ(GameObject::find_with_tag("PLAYER"), nullptr);
 }
 
+TEST_F(LifecycleTest, TagSearchesFindObjectsInCreationOrderThroughRetagsCopiesAndDestroys) {
+    GameObject* tmpl = nullptr;
+    build([&] {
+        for (const char* n : {"a", "b", "c"}) GameObject::create(n)->set_tag("Cop");
+        tmpl = GameObject::create_template("spare");
+        tmpl->set_tag("Cop");
+    });
+    const auto names = [](const char* tag) {
+        std::string out;
+        for (GameObject* g : GameObject::find_objects_with_tag(tag)) out += g->name();
+        return out;
+    };
+    EXPECT_EQ(names("Cop"), "abc") << "the template is never found";
+    GameObject* b = GameObject::find_objects_with_tag("Cop")[1];
+    b->set_tag("Civilian");
+    EXPECT_EQ(names("Cop"), "ac");
+    EXPECT_EQ(names("Civilian"), "b");
+    b->set_tag("Cop");
+    EXPECT_EQ(names("Cop"), "abc") << "back in its place of creation, not last";
+    EXPECT_EQ(names("Civilian"), "");
+    instantiate(*tmpl)->set_name("copy");
+    EXPECT_EQ(names("Cop"), "abccopy");
+    GameObject* a = GameObject::find_with_tag("Cop");
+    destroy(a);
+    frames(1);
+    EXPECT_EQ(GameObject::find_with_tag("Cop")->name(), "b");
+    EXPECT_EQ(names("Cop"), "bccopy");
+    b->set_active(false);
+    EXPECT_EQ(names("Cop"), "ccopy");
+    b->set_active(true);
+    b->set_tag("Untagged");
+    EXPECT_EQ(names("Cop"), "ccopy");
+    const std::vector<GameObject*> plain = GameObject::find_objects_with_tag("Untagged");
+    EXPECT_NE(std::find(plain.begin(), plain.end(), b), plain.end()) << "the default tag is found by a walk";
+}
+
 TEST_F(LifecycleTest, ComponentLookupsWorkOnInactiveObjects) {
     GameObject* root = nullptr;
     build([&] {
