@@ -102,6 +102,14 @@ private:
     mutable std::uint64_t remaining_version_ = ~0ull;
     mutable float remaining_cache_ = 0;
     std::uint64_t path_version_ = 0;
+    // The mesh point the last plan found for its destination, kept while the mesh, the
+    // destination, the search box and the area filter stay the same (a wanderer walks to one
+    // path node for many frames and re-plans each of them).
+    std::uint64_t end_mesh_version_ = 0;  // 0: nothing kept
+    Vec3 end_target_, end_extents_;
+    int end_filter_ = -1;
+    std::uint64_t end_ref_ = 0;
+    Vec3 end_pos_;
 };
 
 }  // namespace engine

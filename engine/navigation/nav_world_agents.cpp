@@ -179,7 +179,21 @@ bool NavMeshWorld::plan(NavMeshAgent& a) {
     to_dt(a.destination_, target);
     to_dt(destination_search_extents, ext);
     dtPolyRef end_ref = 0;
-    m.query->findNearestPoly(target, ext, f, &end_ref, end_pos);
+    const auto same = [](Vec3 p, Vec3 q) { return p.x == q.x && p.y == q.y && p.z == q.z; };
+    const int filter = ag->params.queryFilterType;
+    if (a.end_mesh_version_ == m.mesh_version && a.end_filter_ == filter &&
+        same(a.end_target_, a.destination_) && same(a.end_extents_, destination_search_extents)) {
+        end_ref = static_cast<dtPolyRef>(a.end_ref_);
+        to_dt(a.end_pos_, end_pos);
+    } else {
+        m.query->findNearestPoly(target, ext, f, &end_ref, end_pos);
+        a.end_mesh_version_ = m.mesh_version;
+        a.end_filter_ = filter;
+        a.end_target_ = a.destination_;
+        a.end_extents_ = destination_search_extents;
+        a.end_ref_ = end_ref;
+        a.end_pos_ = from_dt(end_pos);
+    }
     if (!end_ref) return false;
     int n = 0;
     const dtStatus st = m.query->findPath(ag->corridor.getFirstPoly(), end_ref, ag->npos, end_pos,

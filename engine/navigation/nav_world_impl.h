@@ -93,9 +93,12 @@ struct NavMeshWorld::Impl {
     std::uint32_t filter_masks[DT_CROWD_MAX_QUERY_FILTER_TYPE] = {};
     int filter_count = 0;
     dtPolyRef path[nd::kMaxPath];
+    // Goes up whenever the mesh may have changed (loaded, rebuilt, carved); never 0.
+    std::uint64_t mesh_version = 1;
 
     ~Impl() { release(); }
     void release() {
+        ++mesh_version;
         dtFreeCrowd(crowd);
         crowd = nullptr;
         dtFreeNavMeshQuery(query);
@@ -132,6 +135,7 @@ struct NavMeshWorld::Impl {
     // Runs the tile cache until every pending carve is in the mesh.
     void flush_cache() {
         if (!cache || !mesh) return;
+        ++mesh_version;
         bool up_to_date = false;
         for (int i = 0; i < 1024 && !up_to_date; ++i)
             if (dtStatusFailed(cache->update(0, mesh, &up_to_date))) break;

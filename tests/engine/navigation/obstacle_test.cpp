@@ -58,6 +58,29 @@ TEST(NavObstacle, CarvedObstacleDivertsThePathAndDisablingRestoresIt) {
     EXPECT_TRUE(navigation::sample_position({0, 0, 6}, 0.5f, navigation::kAllAreas, &hit));
 }
 
+// The same destination asked for frame after frame: where its path ends follows the mesh as
+// a car parks on the spot and leaves it.
+TEST(NavObstacle, ARepeatedDestinationEndsWhereTheMeshNowAllows) {
+    Engine eng;
+    build_fixture();
+    NavMeshAgent* a = add_agent({-7, 0, 6});
+    const Vec3 spot{0, 0, 6};
+    const auto end_of_path = [&] {
+        EXPECT_TRUE(a->set_destination(spot));
+        const std::vector<Vec3> c = a->path_corners();
+        return c.empty() ? Vec3{1e6f, 0, 0} : c.back();
+    };
+    for (int i = 0; i < 3; ++i) EXPECT_LT(flat_distance(end_of_path(), spot), 0.05f);
+    NavMeshObstacle* car = add_obstacle({0, 0.75f, 6}, true);
+    for (int i = 0; i < 3; ++i) {
+        const Vec3 end = end_of_path();
+        EXPECT_FALSE(std::fabs(end.x) < 0.9f && std::fabs(end.z - 6) < 2.1f) << "inside the parked car";
+        eng.frame(1.0f / 60);
+    }
+    car->set_enabled(false);
+    EXPECT_LT(flat_distance(end_of_path(), spot), 0.05f);
+}
+
 TEST(NavObstacle, CarvedBoxFollowsItsTurn) {
     // A car turned 90 degrees lies along x: it blocks (2, 6) and leaves (0, 8) free.
     Engine eng;
