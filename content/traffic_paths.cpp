@@ -39,16 +39,28 @@ public:
         wait = interval;
         refresh();
     }
+    // The nodes never move once the network is laid: their places are read once, into one
+    // array, so a refresh does not work out thousands of world positions.
     void refresh() {
+        if (places_.size() != nodes.size()) {
+            places_.clear();
+            for (const auto& n : nodes) {
+                const engine::Collider* c = n.get();
+                places_.push_back(c ? c->transform().position() : Vec3{});
+            }
+        }
         const Vec3 here = transform().position();
         const float r2 = reach * reach;
-        for (const auto& n : nodes)
-            if (engine::Collider* c = n.get()) {
-                const Vec3 d = c->transform().position() - here;
-                const bool near = d.x * d.x + d.z * d.z <= r2;
+        for (std::size_t i = 0; i < places_.size(); ++i)
+            if (engine::Collider* c = nodes[i].get()) {
+                const float dx = places_[i].x - here.x, dz = places_[i].z - here.z;
+                const bool near = dx * dx + dz * dz <= r2;
                 if (c->enabled() != near) c->set_enabled(near);
             }
     }
+
+private:
+    std::vector<Vec3> places_;
 };
 
 }  // namespace
