@@ -98,7 +98,7 @@ void Engine::free_object_tree(GameObject& root) {
         GameObject* g = *it;
         g->transform_.children_.clear();
         g->transform_.parent_ = nullptr;
-        s->unindex_tag(*g);
+        s->unindex(*g);
         for (auto& o : s->objects_)
             if (o.get() == g) {
                 o.reset();

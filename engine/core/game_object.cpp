@@ -333,6 +333,7 @@ GameObject* GameObject::create(const std::string& name) {
     s.objects_.push_back(std::move(go));
     ++s.live_objects_;
     e.on_object_created(*raw);
+    s.named_.insert(raw->name_, *raw);
     return raw;
 }
 
@@ -437,34 +438,56 @@ void GameObject::set_tag(std::string t) {
     if (scene_) scene_->index_tag(*this, old);
 }
 
-void Scene::index_tag(GameObject& go, const std::string& old_tag) {
-    const auto by_serial = [](const GameObject* g, std::uint64_t serial) { return g->creation_serial_ < serial; };
-    if (old_tag != kDefaultTag)
-        if (auto it = tagged_.find(old_tag); it != tagged_.end()) {
-            auto& list = it->second;
-            auto at = std::lower_bound(list.begin(), list.end(), go.creation_serial_, by_serial);
-            if (at != list.end() && *at == &go) list.erase(at);
-        }
-    if (go.tag_ == kDefaultTag) return;
-    auto& list = tagged_[go.tag_];
-    // New objects come last; a copy retagged later goes in its place.
-    list.insert(std::lower_bound(list.begin(), list.end(), go.creation_serial_, by_serial), &go);
+void GameObject::set_name(std::string n) {
+    if (n == name_) return;
+    std::string old = std::move(name_);
+    name_ = std::move(n);
+    if (scene_) scene_->index_name(*this, old);
 }
 
-void Scene::unindex_tag(GameObject& go) {
-    if (go.tag_ == kDefaultTag) return;
-    const std::string none = kDefaultTag;
-    std::string tag = std::move(go.tag_);
-    go.tag_ = none;
-    index_tag(go, tag);
-    go.tag_ = std::move(tag);
+namespace {
+bool created_before(const GameObject* g, std::uint64_t serial) { return g->creation_serial() < serial; }
+}  // namespace
+
+void Scene::ObjectIndex::insert(const std::string& key, GameObject& go) {
+    auto& list = lists[key];
+    // New objects come last; an object renamed or retagged later goes in its place.
+    if (list.empty() || list.back()->creation_serial() < go.creation_serial()) list.push_back(&go);
+    else list.insert(std::lower_bound(list.begin(), list.end(), go.creation_serial(), created_before), &go);
+}
+
+void Scene::ObjectIndex::erase(const std::string& key, GameObject& go) {
+    auto it = lists.find(key);
+    if (it == lists.end()) return;
+    auto& list = it->second;
+    auto at = std::lower_bound(list.begin(), list.end(), go.creation_serial(), created_before);
+    if (at != list.end() && *at == &go) list.erase(at);
+    if (list.empty()) lists.erase(it);
+}
+
+const std::vector<GameObject*>& Scene::ObjectIndex::find(const std::string& key) const {
+    static const std::vector<GameObject*> none;
+    auto it = lists.find(key);
+    return it == lists.end() ? none : it->second;
+}
+
+void Scene::index_tag(GameObject& go, const std::string& old_tag) {
+    if (old_tag != kDefaultTag) tagged_.erase(old_tag, go);
+    if (go.tag_ != kDefaultTag) tagged_.insert(go.tag_, go);
+}
+
+void Scene::index_name(GameObject& go, const std::string& old_name) {
+    named_.erase(old_name, go);
+    named_.insert(go.name_, go);
+}
+
+void Scene::unindex(GameObject& go) {
+    if (go.tag_ != kDefaultTag) tagged_.erase(go.tag_, go);
+    named_.erase(go.name_, go);
 }
 
 const std::vector<GameObject*>* Scene::tagged(const std::string& tag) const {
-    if (tag == kDefaultTag) return nullptr;
-    static const std::vector<GameObject*> none;
-    auto it = tagged_.find(tag);
-    return it == tagged_.end() ? &none : &it->second;
+    return tag == kDefaultTag ? nullptr : &tagged_.find(tag);
 }
 
 GameObject* GameObject::find_with_tag(const std::string& tag) {

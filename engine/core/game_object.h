@@ -166,7 +166,9 @@ public:
     GameObject(const GameObject&) = delete;
 
     const std::string& name() const { return name_; }
-    void set_name(std::string n) { name_ = std::move(n); }
+    void set_name(std::string n);
+    // Rises with each object made (engine-wide): the order of creation.
+    std::uint64_t creation_serial() const { return creation_serial_; }
     const std::string& tag() const { return tag_; }
     void set_tag(std::string t);
     // Exact, case-sensitive.

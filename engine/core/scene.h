@@ -48,15 +48,28 @@ public:
 private:
     friend class Engine;
     friend class GameObject;
-    // Objects by tag, each list in creation order, so a tag search walks its own objects only
-    // and finds them in the order a walk of every object would. The default tag is left out
-    // (nearly everything has it); a search for it walks every object.
+    // Objects by tag and by name, each list in creation order, so a search walks the objects
+    // it may find only and finds them in the order a walk of every object would. The default
+    // tag is left out (nearly everything has it); a search for it walks every object.
+    struct ObjectIndex {
+        std::unordered_map<std::string, std::vector<GameObject*>> lists;
+        void insert(const std::string& key, GameObject& go);
+        void erase(const std::string& key, GameObject& go);
+        const std::vector<GameObject*>& find(const std::string& key) const;
+    };
     void index_tag(GameObject& go, const std::string& old_tag);
-    void unindex_tag(GameObject& go);
+    void index_name(GameObject& go, const std::string& old_name);
+    void unindex(GameObject& go);
     const std::vector<GameObject*>* tagged(const std::string& tag) const;
 
+public:
+    // Objects (templates and objects waiting to be destroyed included) with this exact name,
+    // in creation order.
+    const std::vector<GameObject*>& objects_named(const std::string& name) const { return named_.find(name); }
+
+private:
     std::string name_;
-    std::unordered_map<std::string, std::vector<GameObject*>> tagged_;
+    ObjectIndex tagged_, named_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::size_t live_objects_ = 0;
     bool live_ = false;

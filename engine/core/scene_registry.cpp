@@ -70,7 +70,8 @@ void Engine::teardown_scene(Scene& s) {
             o->transform_.children_.clear();
             o->transform_.parent_ = nullptr;
         }
-    s.tagged_.clear();
+    s.tagged_.lists.clear();
+    s.named_.lists.clear();
     for (auto it = s.objects_.rbegin(); it != s.objects_.rend(); ++it) it->reset();
     s.objects_.clear();
     s.live_objects_ = 0;

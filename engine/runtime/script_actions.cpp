@@ -282,10 +282,10 @@ bool parse_target(const json& v, const char* member_key, const std::vector<std::
 // Objects named `name` in the scene, the ones active in the scene first (scene order otherwise).
 std::vector<GameObject*> objects_named(const Scene& scene, const std::string& name) {
     std::vector<GameObject*> active, rest;
-    scene.for_each_object([&](const GameObject& go) {
-        if (go.is_template() || go.destroy_pending() || go.name() != name) return;
-        (go.active_in_hierarchy() ? active : rest).push_back(const_cast<GameObject*>(&go));
-    });
+    for (GameObject* go : scene.objects_named(name)) {
+        if (go->is_template() || go->destroy_pending()) continue;
+        (go->active_in_hierarchy() ? active : rest).push_back(go);
+    }
     active.insert(active.end(), rest.begin(), rest.end());
     return active;
 }

@@ -324,6 +324,22 @@ TEST_F(LifecycleTest, TagSearchesFindObjectsInCreationOrderThroughRetagsCopiesAn
     EXPECT_EQ(names("Cop"), "ccopy");
     const std::vector<GameObject*> plain = GameObject::find_objects_with_tag("Untagged");
     EXPECT_NE(std::find(plain.begin(), plain.end(), b), plain.end()) << "the default tag is found by a walk";
+
+    // Names: the same upkeep, every name included.
+    const auto named = [&](const char* name) {
+        std::string out;
+        for (GameObject* g : eng.active_scene().objects_named(name)) out += g->tag() + ";";
+        return out;
+    };
+    EXPECT_EQ(named("c"), "Cop;");
+    GameObject* copy = GameObject::find_objects_with_tag("Cop").back();
+    copy->set_name("c");
+    b->set_name("c");
+    EXPECT_EQ(named("c"), "Untagged;Cop;Cop;") << "b, then c, then the copy: the order they were made in";
+    EXPECT_EQ(named("copy"), "");
+    destroy(copy);
+    frames(1);
+    EXPECT_EQ(named("c"), "Untagged;Cop;");
 }
 
 TEST_F(LifecycleTest, ComponentLookupsWorkOnInactiveObjects) {
