@@ -419,12 +419,9 @@ int GameObject::send_message(const std::string& method, const CallArg& arg) {
 }
 
 GameObject* GameObject::find(const std::string& name) {
-    GameObject* found = nullptr;
-    Engine::current().active_scene().for_each_object([&](GameObject& g) {
-        if (!found && g.active_in_hierarchy_ && !g.destroy_pending_ && g.name_ == name)
-            found = &g;
-    });
-    return found;
+    for (GameObject* g : Engine::current().active_scene().objects_named(name))
+        if (g->active_in_hierarchy_ && !g->destroy_pending_) return g;
+    return nullptr;
 }
 
 namespace {

@@ -252,7 +252,8 @@ public:
     void on_reparented();
     bool destroy_pending() const { return destroy_pending_; }
 
-    // Finds in the active scene: active objects only.
+    // Finds in the active scene: active objects only, the first made first. Each looks through
+    // the objects of that name or tag only (the default tag excepted).
     static GameObject* find(const std::string& name);
     static GameObject* find_with_tag(const std::string& tag);
     static std::vector<GameObject*> find_objects_with_tag(const std::string& tag);
