@@ -73,6 +73,23 @@ void BM_Copy50ObjectTemplate(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Copy50ObjectTemplate)->Unit(benchmark::kMicrosecond);
+// Lookups by tag and by name in a city-sized scene: 10000 plain objects, 20 tagged ones made
+// among them and one named one near the end (the wanted level asks for its police cars and the
+// main camera this way; scripted timelines find their buttons by name).
+void BM_FindByTagAndNameAmong10000Objects(benchmark::State& state) {
+    log::set_echo(false);
+    Engine eng;
+    for (int i = 0; i < 10000; ++i) {
+        GameObject* g = GameObject::create(i == 9990 ? "Dialogue_next" : "block");
+        if (i % 500 == 0) g->set_tag("Five_Star");
+    }
+    eng.frame(1.0f / 60);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(GameObject::find_objects_with_tag("Five_Star"));
+        benchmark::DoNotOptimize(GameObject::find("Dialogue_next"));
+    }
+}
+BENCHMARK(BM_FindByTagAndNameAmong10000Objects)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();
