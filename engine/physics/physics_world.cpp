@@ -59,6 +59,32 @@ private:
     const WorldImpl* w_;
 };
 
+// Bounds, kinematic velocities: Bullet walks every collision object of the city each step for
+// these. Only awake dynamic bodies move inside the step; everything else (kinematic bodies,
+// triggers, static colliders) moves only when sync or write_back places it, and both refresh
+// the bounds of what they place. Bounds are therefore refreshed for awake dynamic bodies only,
+// and kinematic velocities saved from the bodies list, not the list of every object.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+    void updateAabbs() override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isActive() && !body->isKinematicObject()) updateSingleAabb(body);
+        }
+    }
+
+protected:
+    void saveKinematicState(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(dt);
+        }
+    }
+};
+
 WorldImpl::WorldImpl() {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<Dispatcher>(config_.get(), this);
@@ -66,11 +92,10 @@ WorldImpl::WorldImpl() {
     filter_ = std::make_unique<FilterCallback>(this);
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(filter_.get());
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                       solver_.get(), config_.get());
+    world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                             config_.get());
     world_->setGravity(btVector3(0, -9.81f, 0));
-    // Only awake objects get their bounds refreshed each step; sync refreshes whatever it
-    // moves by hand. Otherwise every static prop of the city is touched every step.
+    // Not every object's bounds each step (DynamicsWorld::updateAabbs says which).
     world_->setForceUpdateAllAabbs(false);
     // Compound children filter by their own collider's layer.
     gCompoundChildShapePairCallback = &child_pair_filter;

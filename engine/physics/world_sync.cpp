@@ -263,9 +263,10 @@ void WorldImpl::sync_pose(BodyState* b, bool skip, bool only_written, bool fixed
         }
         if (!place_body(*b)) return;
     }
+    bool driven = false;
     if (b->kinematic && fixed_step) {
         btTransform target = body.getWorldTransform();
-        bool driven = b->has_move_position || b->has_move_rotation;
+        driven = b->has_move_position || b->has_move_rotation;
         if (b->has_move_rotation) target.setRotation(to_bt(b->move_rotation));
         if (b->has_move_position)
             target.setOrigin(to_bt(b->move_position + from_bt(target.getRotation()) * b->com_offset));
@@ -324,7 +325,9 @@ void WorldImpl::sync_pose(BodyState* b, bool skip, bool only_written, bool fixed
                 moved = true;
             }
         }
-        if ((moved || fixed_step) && s->in_world) {
+        // Triggers follow the body where sync placed it; a dynamic body's were placed by
+        // write_back after it last moved.
+        if ((moved || driven) && s->in_world) {
             s->object->setWorldTransform(body.getWorldTransform() * s->local);
             world_->updateSingleAabb(s->object.get());
         }
