@@ -19,6 +19,7 @@
 //   overlap_sphere in collider creation order (Collider::serial()).
 // Returned pointers live until the caller's function returns (weak-handle rule).
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/core/layers.h"
@@ -52,6 +53,19 @@ struct RaycastHit {
 bool raycast(Vec3 origin, Vec3 direction, RaycastHit* hit = nullptr,
              float max_distance = kInfinity, std::uint32_t mask = layers::kAll,
              Triggers triggers = Triggers::Include);
+// One ray of a batch (raycast_batch).
+struct Ray {
+    Vec3 origin;
+    Vec3 direction;
+    float max_distance = 0;  // metres
+};
+// Closest hits of several rays taken at one moment (the four wheels of a car): one broadphase
+// walk over the box around all of them instead of one walk per ray, so it suits short rays
+// close together. hits[i] is what raycast() finds for rays[i] (collider null: nothing hit),
+// except that of two hits at exactly the same distance the collider created first is taken.
+// Returns how many rays hit; rays beyond hits.size() are not cast.
+int raycast_batch(std::span<const Ray> rays, std::span<RaycastHit> hits,
+                  std::uint32_t mask = layers::kAll, Triggers triggers = Triggers::Include);
 // Every hit, nearest first (one per collider).
 std::vector<RaycastHit> raycast_all(Vec3 origin, Vec3 direction, float max_distance = kInfinity,
                                     std::uint32_t mask = layers::kAll,

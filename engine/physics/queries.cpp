@@ -242,6 +242,84 @@ bool WorldImpl::raycast(Vec3 origin, Vec3 dir, RaycastHit* hit, float max_distan
     return true;
 }
 
+namespace {
+
+// The broadphase candidates in the box around a batch of rays, each decided for every ray by
+// the exact tests RayGather uses.
+struct BatchGather : btBroadphaseAabbCallback {
+    struct Cast {
+        btVector3 from, to;
+        float length;
+        RayGather::Hit best;
+    };
+    const WorldImpl* world = nullptr;
+    std::uint32_t mask = layers::kAll;
+    Triggers triggers = Triggers::Include;
+    std::vector<Cast>* casts = nullptr;
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        for (Cast& c : *casts)
+            for_each_leaf(*world, o, mask, triggers,
+                          [&](const btCollisionShape& shape, const btTransform& pose, ColliderState* s) {
+                              // Up to and including the best so far: the candidates come in
+                              // tree order, so a tie goes to the lower serial, not the first met.
+                              btScalar fraction = c.best.s ? std::nextafter(c.best.fraction, btScalar(2))
+                                                           : c.best.fraction;
+                              btVector3 normal;
+                              if (!ray_touches(shape, pose, c.from, c.to, &fraction, &normal, o)) return;
+                              if (!(s = hit_record(s, shape, mask, triggers))) return;
+                              if (c.best.s && (fraction > c.best.fraction ||
+                                               (fraction == c.best.fraction && s->serial > c.best.s->serial)))
+                                  return;
+                              c.best = {s, fraction, normal};
+                          });
+        return true;
+    }
+};
+
+}  // namespace
+
+int WorldImpl::raycast_batch(std::span<const Ray> rays, std::span<RaycastHit> hits,
+                             std::uint32_t mask, Triggers triggers) {
+    const std::size_t n = std::min(rays.size(), hits.size());
+    static thread_local std::vector<BatchGather::Cast> casts;
+    static thread_local std::vector<std::size_t> index;
+    casts.clear();
+    index.clear();
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (std::size_t i = 0; i < n; ++i) {
+        hits[i] = RaycastHit{};
+        const Ray& r = rays[i];
+        Vec3 d = r.direction.normalized();
+        float len = query_length(r.max_distance);
+        if (d.sqr_magnitude() == 0.0f || len <= 0.0f) continue;
+        BatchGather::Cast c{to_bt(r.origin), to_bt(r.origin + d * len), len, {nullptr, 1, {0, 0, 0}}};
+        lo.setMin(c.from);
+        lo.setMin(c.to);
+        hi.setMax(c.from);
+        hi.setMax(c.to);
+        casts.push_back(c);
+        index.push_back(i);
+    }
+    if (casts.empty()) return 0;
+    sync(false, 0.0f);
+    BatchGather cb;
+    cb.world = this;
+    cb.mask = mask;
+    cb.triggers = triggers;
+    cb.casts = &casts;
+    world_->getBroadphase()->aabbTest(lo, hi, cb);
+    int found = 0;
+    for (std::size_t k = 0; k < casts.size(); ++k) {
+        const BatchGather::Cast& c = casts[k];
+        if (!c.best.s) continue;
+        fill_hit(hits[index[k]], c.best.s, c.from, c.to, c.best.fraction, c.best.normal, c.length);
+        ++found;
+    }
+    return found;
+}
+
 void WorldImpl::raycast_all(Vec3 origin, Vec3 dir, float max_distance, std::uint32_t mask,
                             Triggers triggers, std::vector<RaycastHit>& out) {
     out.clear();
@@ -331,6 +409,16 @@ bool raycast(Vec3 origin, Vec3 direction, RaycastHit* hit, float max_distance, s
              Triggers triggers) {
     detail::WorldImpl* w = active();
     return w && w->raycast(origin, direction, hit, max_distance, mask, triggers);
+}
+
+int raycast_batch(std::span<const Ray> rays, std::span<RaycastHit> hits, std::uint32_t mask,
+                  Triggers triggers) {
+    detail::WorldImpl* w = active();
+    if (!w) {
+        for (std::size_t i = 0; i < std::min(rays.size(), hits.size()); ++i) hits[i] = RaycastHit{};
+        return 0;
+    }
+    return w->raycast_batch(rays, hits, mask, triggers);
 }
 
 std::vector<RaycastHit> raycast_all(Vec3 origin, Vec3 direction, float max_distance,

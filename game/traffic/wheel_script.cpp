@@ -1,6 +1,7 @@
 #include "game/traffic/wheel_script.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/core/time.h"
 #include "engine/physics/collider.h"
@@ -34,18 +35,40 @@ main_car_ai_script* wheel_script::car() const {
     return b ? b->get_component<main_car_ai_script>() : nullptr;
 }
 
-void wheel_script::update() {
-    engine::physics::RaycastHit hit;
-    // Trigger volumes (path nodes, door areas) are not ground.
-    float h = 10;
-    bool touching = false;
-    if (engine::physics::raycast(transform().position(), -transform().up(), &hit, engine::kInfinity,
-                                 engine::layers::kAll, engine::physics::Triggers::Ignore)) {
-        h = hit.distance - radius;
-        touching = suspensionRange >= h;
+void wheel_script::cast_rays() {
+    static thread_local std::vector<wheel_script*> wheels;
+    static thread_local std::vector<engine::physics::Ray> rays;
+    static thread_local std::vector<engine::physics::RaycastHit> hits;
+    wheels.clear();
+    if (const engine::Transform* parent = transform().parent()) {
+        for (const engine::Transform* c : parent->children())
+            if (auto* w = c->game_object()->get_component<wheel_script>(); w && w->is_active_and_enabled())
+                wheels.push_back(w);
     }
+    if (std::find(wheels.begin(), wheels.end(), this) == wheels.end()) wheels.push_back(this);
+    rays.clear();
+    for (const wheel_script* w : wheels) {
+        const engine::Transform& t = w->transform();
+        // A little past the end of the travel, so ground right at its end still counts.
+        const float reach = w->radius + std::max(w->suspensionRange, 0.0f);
+        rays.push_back({t.position(), -t.up(), reach * 1.01f + 0.01f});
+    }
+    hits.resize(rays.size());
+    // Trigger volumes (path nodes, door areas) are not ground.
+    engine::physics::raycast_batch(rays, hits, engine::layers::kAll, engine::physics::Triggers::Ignore);
+    const std::uint64_t frame = engine::time::frame_count();
+    for (std::size_t i = 0; i < wheels.size(); ++i) {
+        wheel_script& w = *wheels[i];
+        w.ray_frame_ = frame;
+        w.ray_hit_ = hits[i].collider != nullptr;
+        w.hang_ = w.ray_hit_ ? hits[i].distance - w.radius : 10;
+    }
+}
+
+void wheel_script::update() {
+    if (ray_frame_ != engine::time::frame_count()) cast_rays();
+    const bool touching = ray_hit_ && suspensionRange >= hang_;
     if (touching != touchGround) setTouchGround(touching);
-    hang_ = h;
 }
 
 void wheel_script::late_update() {

@@ -6,6 +6,13 @@
 //
 // All four ground flags of the car follow whichever wheel changed its state last, so the car
 // sees either every wheel on the ground or none.
+//
+// The wheels under one parent (a car's Wheel_Colliders) cast their ground rays together, once
+// a frame, when the first of them updates: one physics query per car instead of one per wheel.
+// A ray reaches the bottom of the suspension travel; what lies further down is not ground and
+// leaves the mesh hanging the full range, as nothing under the wheel does.
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/core/game_object.h"
 #include "engine/math/vector.h"
@@ -35,5 +42,9 @@ public:
 
 private:
     main_car_ai_script* car() const;
+    // The ground rays of this wheel and its siblings, for this frame.
+    void cast_rays();
     float hang_ = 10;  // this frame's ray distance below the wheel's radius (10: nothing hit)
+    bool ray_hit_ = false;
+    std::uint64_t ray_frame_ = ~std::uint64_t{0};  // the frame hang_ and ray_hit_ are of
 };

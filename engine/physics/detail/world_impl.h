@@ -137,6 +137,8 @@ public:
     // Queries.
     bool raycast(Vec3 origin, Vec3 dir, RaycastHit* hit, float max_distance, std::uint32_t mask,
                  Triggers triggers);
+    int raycast_batch(std::span<const Ray> rays, std::span<RaycastHit> hits, std::uint32_t mask,
+                      Triggers triggers);
     void raycast_all(Vec3 origin, Vec3 dir, float max_distance, std::uint32_t mask,
                      Triggers triggers, std::vector<RaycastHit>& out);
     int overlap_sphere(Vec3 centre, float radius, std::uint32_t mask, Triggers triggers,

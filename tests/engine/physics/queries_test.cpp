@@ -77,6 +77,88 @@ TEST_F(PhysicsTest, RayLengthDirectionMaskAndTriggers) {
     EXPECT_EQ(all[1].game_object(), target);
 }
 
+TEST_F(PhysicsTest, ABatchOfRaysFindsWhatEachRayFindsAlone) {
+    const int enemy = 8;
+    ground();
+    GameObject* wheel = sphere("wheel", {0, 0.4f, 0}, 0.4f);
+    GameObject* crate = box("crate", {3, 0.5f, 0}, {1, 1, 1});
+    crate->set_layer(enemy);
+    sphere("seat", {6, 1, 0}, 0.5f, true);
+    // Two slabs with the same top face: a ray down meets both at the same distance.
+    box("slab_first", {9, 0.25f, 0}, {2, 0.5f, 2});
+    box("slab_second", {9.5f, 0.25f, 0}, {2, 0.5f, 2});
+    GameObject* hero = GameObject::create("hero");
+    hero->transform().set_position({12, 0, 0});
+    auto* cap = hero->add_component<CapsuleCollider>();
+    cap->set_center({0, 0.9f, 0});
+    cap->set_height(1.8f);
+    cap->set_radius(0.3f);
+    body(hero, true, false);
+    step();
+    // Moved after the step: the batch, like a lone ray, finds it where it now is.
+    wheel->transform().set_position({0, 0.45f, 0});
+
+    const std::vector<physics::Ray> rays = {
+        {{0, 0.45f, 0}, Vec3::down(), 1},     // from inside the wheel: the ground below
+        {{0, 3, 0}, Vec3::down(), 5},         // from above: the wheel
+        {{3, 3, 0}, Vec3::down(), 5},         // the crate
+        {{3, 3, 0}, Vec3::down(), 1.5f},      // too short for it
+        {{6, 3, 0}, Vec3::down(), 5},         // through the seat trigger
+        {{9.2f, 3, 0}, {0, -2, 0}, 5},        // onto both slabs at once; not unit length
+        {{12, 3, 0.1f}, Vec3::down(), 5},     // the capsule's top
+        {{12, 0.5f, 0}, Vec3::down(), 5},     // from inside the capsule
+        {{-3, 0.5f, 0}, Vec3::right(), 10},   // sideways into the wheel
+        {{0, 3, 0}, Vec3::zero(), 5},         // no direction: nothing
+        {{0, 3, 0}, Vec3::down(), 0},         // no length: nothing
+    };
+    struct Setting {
+        std::uint32_t mask;
+        Triggers triggers;
+    } settings[] = {{layers::kAll, Triggers::Include},
+                    {layers::kAll, Triggers::Ignore},
+                    {layers::kAll & ~layers::bit(enemy), Triggers::Ignore},
+                    {layers::bit(enemy), Triggers::Include}};
+    for (const Setting& g : settings) {
+        std::vector<RaycastHit> hits(rays.size());
+        const int found = physics::raycast_batch(rays, hits, g.mask, g.triggers);
+        int alone_found = 0;
+        for (std::size_t i = 0; i < rays.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "ray " << i << " mask " << g.mask);
+            RaycastHit alone;
+            const bool got = physics::raycast(rays[i].origin, rays[i].direction, &alone,
+                                              rays[i].max_distance, g.mask, g.triggers);
+            alone_found += got;
+            ASSERT_EQ(hits[i].collider != nullptr, got);
+            if (!got) continue;
+            EXPECT_EQ(hits[i].distance, alone.distance);
+            EXPECT_TRUE(hits[i].point.exactly(alone.point));
+            EXPECT_TRUE(hits[i].normal.exactly(alone.normal));
+            EXPECT_EQ(hits[i].rigidbody, alone.rigidbody);
+            // Of two at the same distance the batch takes the one made first.
+            if (i == 5) {
+                EXPECT_EQ(hits[i].game_object()->name(), "slab_first");
+            } else {
+                EXPECT_EQ(hits[i].collider, alone.collider);
+            }
+        }
+        EXPECT_EQ(found, alone_found);
+    }
+    // Spot checks of what the table compares.
+    std::vector<RaycastHit> hits(rays.size());
+    physics::raycast_batch(rays, hits);
+    EXPECT_EQ(hits[0].game_object()->name(), "ground");
+    EXPECT_NEAR(hits[0].distance, 0.45f, 1e-4f);
+    EXPECT_EQ(hits[1].game_object(), wheel);
+    EXPECT_NEAR(hits[1].point.y, 0.85f, 1e-4f);
+    EXPECT_EQ(hits[3].collider, nullptr);
+    EXPECT_EQ(hits[4].game_object()->name(), "seat");
+    EXPECT_EQ(hits[6].game_object(), hero);
+    EXPECT_EQ(hits[7].game_object()->name(), "ground");
+    // Fewer hits than rays: only those are cast.
+    std::vector<RaycastHit> two(2);
+    EXPECT_EQ(physics::raycast_batch(rays, two), 2);
+}
+
 TEST_F(PhysicsTest, SphereOverlapIncludesTriggersInCreationOrder) {
     GameObject* late_node = nullptr;
     GameObject* node_a = sphere("node_a", {1, 0, 0}, 0.2f, true);
