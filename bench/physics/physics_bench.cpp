@@ -9,7 +9,9 @@
 // broadphase with bounds refreshed for awake objects only, and rays and sphere overlaps as
 // broadphase walks decided by the exact shape tests of shape_queries.h, and both read what a
 // game needs from the results (a ray's point, normal, distance and object; the objects a
-// sphere touches, collected).
+// sphere touches, collected). The engine's world refreshes bounds only for awake dynamic
+// bodies (sync places everything else and refreshes what it places); the raw world refreshes
+// them for every awake object, Bullet's way, so static triggers there are touched each step.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -548,6 +550,27 @@ void BM_WriteThenRayEngine(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(sink);
 }
+// A car's four wheel rays, short and a car's width apart: one by one, and as one batch.
+template <bool kBatch>
+void BM_FourWheelRaysEngine(benchmark::State& state) {
+    EngineWorld w;
+    settle(w, 60);
+    int i = 0;
+    long long sink = 0;
+    std::vector<physics::Ray> rays(4);
+    std::vector<physics::RaycastHit> hits(4);
+    const Vec3 corners[4] = {{-0.8f, 0, 1.3f}, {0.8f, 0, 1.3f}, {-0.8f, 0, -1.3f}, {0.8f, 0, -1.3f}};
+    for (auto _ : state) {
+        const Vec3 car = w.body_transforms[std::size_t(i++ % 300)]->position() + Vec3{0, 0.5f, 0};
+        for (int k = 0; k < 4; ++k) rays[std::size_t(k)] = {car + corners[k], Vec3::down(), 0.5f};
+        if constexpr (kBatch) {
+            sink += physics::raycast_batch(rays, hits);
+        } else {
+            for (const physics::Ray& r : rays) sink += physics::raycast(r.origin, r.direction, &hits[0], r.max_distance);
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+}
 void BM_OneOverlapRaw(benchmark::State& state) {
     RawWorld w;
     settle(w, 60);
@@ -568,6 +591,8 @@ void BM_OneOverlapEngine(benchmark::State& state) {
 BENCHMARK(BM_OneRayRaw);
 BENCHMARK(BM_OneRayEngine);
 BENCHMARK(BM_WriteThenRayEngine);
+BENCHMARK(BM_FourWheelRaysEngine<false>)->Name("BM_FourWheelRaysEngine/one_by_one");
+BENCHMARK(BM_FourWheelRaysEngine<true>)->Name("BM_FourWheelRaysEngine/batch");
 BENCHMARK(BM_OneOverlapRaw);
 BENCHMARK(BM_OneOverlapEngine);
 
