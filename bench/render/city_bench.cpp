@@ -1,7 +1,9 @@
-// The game's city scene at the hero's start view (street level) with the pools full, 1280 x 720
-// through the GL path (run under a display, e.g. Xvfb), at each quality level: frames per
+// The game's city scene at the hero's start view (street level) with the pools full and the
+// police chase of five stars under way (officers, soldiers and police cars around the hero),
+// 1280 x 720 through the GL path (run under a display, e.g. Xvfb), at each quality level: frames per
 // second, the 95th percentile, median and fastest frame times, process CPU per frame, draw calls
-// (all, UI and shadow map), triangles, and the cars and pedestrians active in the city.
+// (all, UI and shadow map), triangles, and the cars, pedestrians, officers and police cars
+// active in the city.
 // Before timing, prints once what the draw calls of a frame are: static cells, instanced mesh
 // draws by the part of the scene their renderers belong to, effects, lines and UI.
 #include <benchmark/benchmark.h>
@@ -32,6 +34,8 @@
 #include "engine/runtime/runtime.h"
 #include "engine/runtime/service_overlays.h"
 #include "engine/storage/data_folder.h"
+#include "game/player/player_tps_controller.h"
+#include "game/traffic/ai_manager.h"
 
 using namespace engine;
 
@@ -78,8 +82,11 @@ void print_breakdown(const std::vector<render::detail::DrawRecord>& log) {
 
 // The city of one GL flavour, loaded once and shared by its four quality levels, so they draw
 // the same population from the same spot. The pools fill over the first 22 s with the best
-// level's preset (10 cars, 10 pedestrians): played with nothing drawn but the sky and the UI,
-// then the camera settles behind the hero within a second.
+// level's preset (10 cars, 10 pedestrians), then five stars bring officers, soldiers and police
+// cars for 20 s: played with nothing drawn but the sky and the UI, then the camera settles behind
+// the hero within a second. The hero stands still and is kept alive (the chase would otherwise
+// fell him and the view would be the defeat panel's), and each level's run starts with the five
+// stars called afresh, so the chase goes on through all of them.
 struct City {
     bool gles = false;
     std::unique_ptr<Window> window;
@@ -109,17 +116,33 @@ struct City {
         const std::uint32_t mask = cam ? cam->culling_mask : 0;
         if (cam) cam->culling_mask = 0;
         eng->run_frames(22 * 60);
+        five_stars();
+        play(20 * 60);
         if (cam) cam->culling_mask = mask;
-        eng->run_frames(60);
+        play(60);
         active = runtime::state_snapshot()["active"];
         std::vector<render::detail::DrawRecord> log;
         render::detail::set_draw_log(&log);
         eng->frame(1.0f / 60.0f);
         render::detail::set_draw_log(nullptr);
-        std::fprintf(stderr, "%s, %d cars and %d pedestrians active\n", gles ? "ES 3.0" : "GL 3.3",
-                     active.value("cars", 0), active.value("pedestrians", 0));
+        std::fprintf(stderr, "%s, %d cars, %d pedestrians, %d officers and %d police cars active\n",
+                     gles ? "ES 3.0" : "GL 3.3", active.value("cars", 0), active.value("pedestrians", 0),
+                     active.value("officers", 0), active.value("police_cars", 0));
         print_breakdown(log);
         ok = true;
+    }
+    static void five_stars() {
+        if (AI_Manager* m = AI_Manager::ai_manager_singleton.get()) m->star_change_fifth();
+    }
+    static void keep_hero_alive() {
+        if (Player_Tps_Controller* p = Player_Tps_Controller::tps_controller.get())
+            p->health.player_health = static_cast<float>(std::max(p->health.default_saved_health, 100));
+    }
+    void play(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            keep_hero_alive();
+            eng->frame(1.0f / 60.0f);
+        }
     }
     ~City() {
         eng.reset();
@@ -143,7 +166,8 @@ void BM_CityStartView(benchmark::State& state) {
     }
     Engine& eng = *g_city->eng;
     time::set_quality_level(quality);
-    eng.run_frames(3);  // the level's shadow map and texture filters are in place
+    City::five_stars();
+    g_city->play(3);  // the level's shadow map and texture filters are in place
     std::vector<double> frame_ms;
     frame_ms.reserve(4096);
     // Process CPU time (the software rasteriser's threads included) is steadier than wall
@@ -155,6 +179,7 @@ void BM_CityStartView(benchmark::State& state) {
     };
     const double cpu0 = cpu_now();
     for (auto _ : state) {
+        City::keep_hero_alive();
         const auto t0 = std::chrono::steady_clock::now();
         eng.frame(1.0f / 60.0f);
         frame_ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
@@ -178,6 +203,9 @@ void BM_CityStartView(benchmark::State& state) {
     state.counters["cells_drawn"] = s.static_batches_drawn;
     state.counters["cars"] = g_city->active.value("cars", 0);
     state.counters["pedestrians"] = g_city->active.value("pedestrians", 0);
+    const nlohmann::json now = runtime::state_snapshot()["active"];
+    state.counters["officers"] = now.value("officers", 0);
+    state.counters["police_cars"] = now.value("police_cars", 0);
 }
 // Flavour by flavour, so each city is loaded and filled once.
 BENCHMARK(BM_CityStartView)->ArgNames({"gles", "quality"})
