@@ -72,10 +72,10 @@ GlRenderer::~GlRenderer() {
     glDeleteProgram(ui_);
     glDeleteProgram(sky_);
     glDeleteProgram(shadow_program_.id);
-    GLuint bufs[] = {instance_vbo_, fx_vbo_, ui_vbo_, ui_ibo_, caster_vbo_, caster_ibo_};
-    glDeleteBuffers(6, bufs);
-    GLuint vaos[] = {fx_vao_, ui_vao_, sky_vao_, caster_vao_};
-    glDeleteVertexArrays(4, vaos);
+    GLuint bufs[] = {instance_vbo_, fx_vbo_, ui_vbo_, ui_ibo_, caster_vbo_, caster_ibo_, moving_vbo_, moving_ibo_};
+    glDeleteBuffers(8, bufs);
+    GLuint vaos[] = {fx_vao_, ui_vao_, sky_vao_, caster_vao_, moving_vao_};
+    glDeleteVertexArrays(5, vaos);
     free_target(scene_);
     if (shadow_fbo_) {
         glDeleteFramebuffers(1, &shadow_fbo_);

@@ -80,14 +80,22 @@ private:
     // Most anisotropic samples the driver offers; 1 without the extension.
     static float query_max_anisotropy();
 
+    // The moving renderers of one texture (and lit or not), drawn in one call: their meshes
+    // put in world space together, nearest first.
+    struct BucketItem {
+        float distance;
+        const Mesh* mesh;
+        Matrix4 m;
+        Color color;
+        const MeshRenderer* owner;  // only while a draw log is set
+    };
     struct Bucket {
-        const Mesh* mesh = nullptr;
         const Texture* texture = nullptr;
         bool unlit = false;
-        std::vector<std::pair<float, Instance>> instances;  // with the distance, for ordering
-        Bounds box;           // around every instance's box
-        float nearest = 0;    // from the camera to the nearest instance's box
-        std::vector<const MeshRenderer*> owners;  // only while a draw log is set
+        std::vector<BucketItem> items;
+        Bounds box;           // around every item's box
+        float nearest = 0;    // from the camera to the nearest item's box
+        std::uint32_t first = 0, count = 0, vertices = 0, base = 0;  // in the frame's moving-mesh buffers
     };
     struct Cell {
         float distance;  // negative: out of view, drawn only into the shadow map
@@ -132,8 +140,8 @@ private:
     // same light as with all of them, for less work per pixel.
     void use_lit(bool pre, bool textured, bool unlit, const Bounds& box, float nearest);
     void bind_texture(const Texture* tex);
-    void draw_instances(const Mesh& mesh, const Texture* tex, bool unlit, const Instance* data, std::size_t count,
-                        const Bounds& box, float nearest);
+    // Every bucket's items into the frame's world-space buffers (one upload), then a call each.
+    void draw_buckets();
 
     // A mesh already in world space (a static cell): its buffers were uploaded once.
     void draw_merged(const Mesh& mesh, const Texture* tex, bool unlit, const Bounds& box, float nearest);
@@ -152,6 +160,9 @@ private:
     void add_shadow_caster(const Mesh& mesh, const Matrix4& m);
     // Contact shadows: a soft dark disc on the ground under each moving body near the camera.
     void draw_contact_shadows(const Camera& cam, const Matrix4& vp, const RenderQuality& q);
+    // The outermost object at or above `t` with a rigid body, or null; each transform is looked
+    // at once a frame however many limbs hang below it (body_memo_, cleared every frame).
+    const GameObject* outermost_body(const Transform* t);
     void push_quad(Vec3 c, Vec3 right, Vec3 up, Color col, bool soft);
     void flush_fx(GLenum mode, bool additive);
     void draw_effects(Camera& cam, const Matrix4& vp);
@@ -162,12 +173,12 @@ private:
     void upload_font_atlas(ImGuiIO& io);
 
     struct BucketKey {
-        std::uint64_t mesh, tex;
+        std::uint64_t tex;
         bool unlit;
         bool operator==(const BucketKey&) const = default;
     };
     struct BucketHash {
-        std::size_t operator()(const BucketKey& k) const { return std::hash<std::uint64_t>()(k.mesh * 1315423911u ^ k.tex * 2654435761u ^ k.unlit); }
+        std::size_t operator()(const BucketKey& k) const { return std::hash<std::uint64_t>()(k.tex * 2654435761u ^ k.unlit); }
     };
 
     struct ShadowBucket {
@@ -194,6 +205,7 @@ private:
     std::vector<std::uint32_t> caster_indices_;
     GLuint caster_vao_ = 0, caster_vbo_ = 0, caster_ibo_ = 0;
     std::vector<ContactBody> contact_bodies_;
+    std::unordered_map<const Transform*, const GameObject*> body_memo_;
     GLuint fx_ = 0, ui_ = 0;
     std::string prefix_;
     float max_anisotropy_ = 1.0f;
@@ -220,7 +232,11 @@ private:
     std::unordered_map<BucketKey, Bucket, BucketHash> buckets_;
     std::vector<FxVertex> fx_verts_;
     std::vector<Cell> cells_;
-    std::vector<Instance> sorted_;
+    std::vector<Bucket*> drawn_buckets_;
+    std::vector<Vertex> moving_vertices_;
+    std::vector<std::uint32_t> moving_indices_;
+    std::vector<const MeshRenderer*> owners_;
+    GLuint moving_vao_ = 0, moving_vbo_ = 0, moving_ibo_ = 0;
     RenderStats stats_;
     std::chrono::steady_clock::time_point last_;
 };

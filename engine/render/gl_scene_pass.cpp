@@ -166,17 +166,64 @@ void GlRenderer::bind_texture(const Texture* tex) {
     glBindTexture(GL_TEXTURE_2D, gpu_texture(tex));
 }
 
-void GlRenderer::draw_instances(const Mesh& mesh, const Texture* tex, bool unlit, const Instance* data, std::size_t count,
-                                const Bounds& box, float nearest) {
-    GpuMesh& g = gpu_mesh(mesh);
-    use_lit(false, tex != nullptr, unlit, box, nearest);
-    bind_texture(tex);
-    glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(Instance)), data, GL_STREAM_DRAW);
-    glBindVertexArray(g.vao);
-    glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(count));
-    ++stats_.draw_calls;
-    stats_.triangles += static_cast<int>(g.count / 3 * count);
+void GlRenderer::draw_buckets() {
+    // A software rasteriser pays far more for a draw call than for the few thousand vertices
+    // of the figures and cars moved here.
+    drawn_buckets_.clear();
+    moving_vertices_.clear();
+    moving_indices_.clear();
+    for (auto& [k, b] : buckets_) {
+        if (b.items.empty()) continue;
+        std::sort(b.items.begin(), b.items.end(), [](const BucketItem& x, const BucketItem& y) { return x.distance < y.distance; });
+        b.first = static_cast<std::uint32_t>(moving_indices_.size());
+        b.base = static_cast<std::uint32_t>(moving_vertices_.size());
+        for (const BucketItem& it : b.items) {
+            const auto base = static_cast<std::uint32_t>(moving_vertices_.size());
+            for (Vertex v : it.mesh->vertices) {
+                v.position = it.m.multiply_point3x4(v.position);
+                v.normal = it.m.multiply_vector(v.normal).normalized();
+                v.color = {v.color.r * it.color.r, v.color.g * it.color.g, v.color.b * it.color.b, v.color.a * it.color.a};
+                moving_vertices_.push_back(v);
+            }
+            for (std::uint32_t i : it.mesh->indices) moving_indices_.push_back(base + i);
+        }
+        b.count = static_cast<std::uint32_t>(moving_indices_.size()) - b.first;
+        b.vertices = static_cast<std::uint32_t>(moving_vertices_.size()) - b.base;
+        drawn_buckets_.push_back(&b);
+    }
+    if (drawn_buckets_.empty()) return;
+    // Nearest bucket first, as the static cells: what is near hides what lies behind it.
+    std::sort(drawn_buckets_.begin(), drawn_buckets_.end(), [](const Bucket* x, const Bucket* y) { return x->nearest < y->nearest; });
+    if (!moving_vao_) {
+        glGenVertexArrays(1, &moving_vao_);
+        glGenBuffers(1, &moving_vbo_);
+        glGenBuffers(1, &moving_ibo_);
+        glBindVertexArray(moving_vao_);
+        glBindBuffer(GL_ARRAY_BUFFER, moving_vbo_);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, moving_ibo_);
+        set_vertex_layout();
+    }
+    glBindVertexArray(moving_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, moving_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(moving_vertices_.size() * sizeof(Vertex)), moving_vertices_.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(moving_indices_.size() * sizeof(std::uint32_t)),
+                 moving_indices_.data(), GL_STREAM_DRAW);
+    const bool logging = detail::draw_log() != nullptr;
+    for (const Bucket* b : drawn_buckets_) {
+        use_lit(true, b->texture != nullptr, b->unlit, b->box, b->nearest);
+        bind_texture(b->texture);
+        glBindVertexArray(moving_vao_);
+        glDrawRangeElements(GL_TRIANGLES, b->base, b->base + b->vertices - 1, static_cast<GLsizei>(b->count), GL_UNSIGNED_INT,
+                            reinterpret_cast<const void*>(static_cast<std::uintptr_t>(b->first) * sizeof(std::uint32_t)));
+        ++stats_.draw_calls;
+        stats_.triangles += static_cast<int>(b->count / 3);
+        if (logging) {
+            owners_.clear();
+            for (const BucketItem& it : b->items) owners_.push_back(it.owner);
+            log_draw(detail::DrawKind::Meshes, static_cast<int>(b->items.size()), owners_);
+        }
+    }
 }
 
 void GlRenderer::draw_merged(const Mesh& mesh, const Texture* tex, bool unlit, const Bounds& box, float nearest) {
@@ -259,10 +306,7 @@ void GlRenderer::draw_camera(Camera& cam) {
     std::sort(cells_.begin(), cells_.end(), [](const Cell& x, const Cell& y) { return x.distance < y.distance; });
 
     const bool logging = detail::draw_log() != nullptr;
-    for (auto& [k, b] : buckets_) {
-        b.instances.clear();
-        b.owners.clear();
-    }
+    for (auto& [k, b] : buckets_) b.items.clear();
     for (auto& [k, b] : shadow_casters_) b.instances.clear();
     for (MeshRenderer* r : detail::live_mesh_renderers().items()) {
         if (!r->mesh || r->batched() || r->mesh->indices.empty()) continue;
@@ -290,12 +334,11 @@ void GlRenderer::draw_camera(Camera& cam) {
         }
         ++stats_.renderers_visible;
         const Texture* tex = r->material.main_texture();
-        BucketKey key{mesh.id(), tex ? tex->id() : 0, r->material.unlit};
+        BucketKey key{tex ? tex->id() : 0, r->material.unlit};
         Bucket& b = buckets_[key];
-        b.mesh = &mesh;
         b.texture = tex;
         b.unlit = r->material.unlit;
-        if (b.instances.empty()) {
+        if (b.items.empty()) {
             b.box = wb;
             b.nearest = d;
         } else {
@@ -303,11 +346,7 @@ void GlRenderer::draw_camera(Camera& cam) {
             b.box.encapsulate(wb.max);
             b.nearest = std::min(b.nearest, d);
         }
-        b.instances.push_back({centre_d, {}});
-        Instance& inst = b.instances.back().second;
-        std::memcpy(inst.m, m.m, sizeof inst.m);
-        inst.color = r->material.color;
-        if (logging) b.owners.push_back(r);
+        b.items.push_back({centre_d, &mesh, m, r->material.color, logging ? r : nullptr});
     }
     if (shadows) draw_shadow_map(q);
     light_.shadow_taps = shadows ? q.shadow_taps > 1 ? 4 : 1 : 0;
@@ -325,14 +364,7 @@ void GlRenderer::draw_camera(Camera& cam) {
     }
     // Rasterising what is binned so far overlaps with building the rest of the frame.
     if (!cells_.empty()) glFlush();
-    for (auto& [k, b] : buckets_) {
-        if (b.instances.empty()) continue;
-        std::sort(b.instances.begin(), b.instances.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-        sorted_.clear();
-        for (const auto& [d, inst] : b.instances) sorted_.push_back(inst);
-        draw_instances(*b.mesh, b.texture, b.unlit, sorted_.data(), sorted_.size(), b.box, b.nearest);
-        log_draw(detail::DrawKind::Meshes, static_cast<int>(sorted_.size()), b.owners);
-    }
+    draw_buckets();
     glDisable(GL_CULL_FACE);
     if (cam.clear_flags == CameraClear::Color && env.sky) draw_sky(cam);
     if (!shadows && q.shadow_map_size == 0) draw_contact_shadows(cam, vp, q);

@@ -166,19 +166,27 @@ void GlRenderer::draw_shadow_map(const RenderQuality& q) {
     glActiveTexture(GL_TEXTURE0);
 }
 
+const GameObject* GlRenderer::outermost_body(const Transform* t) {
+    if (!t) return nullptr;
+    if (auto it = body_memo_.find(t); it != body_memo_.end()) return it->second;
+    const GameObject* above = outermost_body(t->parent());
+    const GameObject* body = above ? above : t->game_object()->get_component("Rigidbody") ? t->game_object() : nullptr;
+    body_memo_.emplace(t, body);
+    return body;
+}
+
 void GlRenderer::draw_contact_shadows(const Camera& cam, const Matrix4& vp, const RenderQuality& q) {
     // Bodies are the outermost objects with a rigid body (a figure's limb bodies belong to the
     // figure); their drawn parts are the moving mesh renderers under them. Each gets one disc as
     // wide as its parts, on the ground below.
     std::vector<ContactBody>& bodies = contact_bodies_;
     bodies.clear();
+    body_memo_.clear();
     const Vec3 cam_pos = cam.transform().position();
     for (MeshRenderer* r : detail::live_mesh_renderers().items()) {
         if (!r->mesh || r->is_static || r->batched() || r->material.unlit) continue;
         if ((r->transform().position() - cam_pos).magnitude() > q.shadow_distance) continue;
-        const GameObject* body = nullptr;
-        for (const Transform* t = &r->transform(); t; t = t->parent())
-            if (t->game_object()->get_component("Rigidbody")) body = t->game_object();
+        const GameObject* body = outermost_body(&r->transform());
         if (!body) continue;
         const Bounds wb = r->world_bounds();
         auto it = std::find_if(bodies.begin(), bodies.end(), [&](const ContactBody& b) { return b.object == body; });

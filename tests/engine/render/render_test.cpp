@@ -170,7 +170,7 @@ TEST_P(RenderScene, ScreenshotShowsBoxesPanelTextFillAndOnlyActiveButton) {
 
 // Renderers sharing a mesh draw in one instanced call, yet each keeps its own colour, also
 // when it changes after the first frame; the draw log accounts for every draw call.
-TEST_P(RenderScene, SharedMeshDrawsOnceWithEachRenderersOwnColourAndTheLogCountsEveryDraw) {
+TEST_P(RenderScene, MovingMeshesOfOneTextureDrawOnceWithEachRenderersOwnColourAndTheLogCountsEveryDraw) {
     const bool gles = GetParam();
     std::unique_ptr<Window> window;
     open_window(gles, window);
@@ -194,11 +194,14 @@ TEST_P(RenderScene, SharedMeshDrawsOnceWithEachRenderersOwnColourAndTheLogCounts
             mr->material.color = c;
             return mr;
         };
-        // Three on one mesh (one call), one on a mesh of its own, two static ones merged.
+        // Three on one mesh and one on a mesh of its own, all untextured (one call), one with a
+        // texture (a call of its own), two static ones merged.
         const Color colours[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
         MeshRenderer* shared[3];
         for (int i = 0; i < 3; ++i) shared[i] = box({(i - 1) * 3.0f, 1.5f, 0}, meshes::unit_box(), colours[i]);
         box({-3, -1.5f, 0}, meshes::box({1, 1, 1}), {1, 1, 1, 1});
+        textures::checker("instanced_checker", {1, 1, 1, 1}, {0.5f, 0.5f, 0.5f, 1});
+        box({-1, -1.5f, 0}, meshes::unit_box(), {1, 1, 1, 1})->material.set_main_texture("instanced_checker");
         GameObject* statics = GameObject::create("Statics");
         for (float x : {1.5f, 4.5f}) {  // in one 64 m cell
             MeshRenderer* mr = box({x, -1.5f, 0}, meshes::box({1, 1, 1}), {1, 1, 0, 1});
@@ -224,7 +227,7 @@ TEST_P(RenderScene, SharedMeshDrawsOnceWithEachRenderersOwnColourAndTheLogCounts
         }
         std::sort(instanced.begin(), instanced.end());
         EXPECT_EQ(cells, 1);
-        EXPECT_EQ(instanced, (std::vector<int>{1, 3}));
+        EXPECT_EQ(instanced, (std::vector<int>{1, 4}));
         EXPECT_EQ(stats.draw_calls, 3);
 
         auto centre_of = [&](MeshRenderer* r) {
