@@ -4,8 +4,9 @@
 // second, the 95th percentile, median and fastest frame times, process CPU per frame, draw calls
 // (all, UI and shadow map), triangles, and the cars, pedestrians, officers and police cars
 // active in the city.
-// Before timing, prints once what the draw calls of a frame are: static cells, instanced mesh
-// draws by the part of the scene their renderers belong to, effects, lines and UI.
+// Before timing, prints once what the draw calls of a frame are: static cells, moving-mesh draws
+// (one per texture) by the part of the scene their nearest renderer belongs to, effects, lines
+// and UI.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
