@@ -9,17 +9,18 @@ namespace engine::render {
 namespace {
 
 // Each level draws less than the one above it, so each is faster.
-// No level filters anisotropically: on a software rasteriser any anisotropy costs a third of
-// the best level's frame (as much at 2 as at 8), for a street view whose pixels hardly change.
+// The two best levels filter the grazing ground textures anisotropically where the driver
+// offers it: a phone's texture unit does that for little, while a software rasteriser pays
+// about a third of the best level's frame for it (as much at 2 as at 8).
 // The best level's shadow map has about the texel size of the next one's over its longer
 // range (7 cm), with the softer four-lookup edge: a 2048 map held up every frame's pixels
 // while it was drawn, for an edge that looked the same.
 constexpr RenderQuality kLevels[4] = {
     {.shadow_map_size = 1536, .shadow_distance = 50, .shadow_taps = 4, .draw_distance = 1.0f,
-     .lod_distance = 1.0f, .particle_density = 1.0f, .anisotropy = 1, .trilinear = true,
+     .lod_distance = 1.0f, .particle_density = 1.0f, .anisotropy = 8, .trilinear = true,
      .point_lights = 4, .render_scale = 1.0f},
     {.shadow_map_size = 1024, .shadow_distance = 35, .shadow_taps = 1, .draw_distance = 0.8f,
-     .lod_distance = 1.4f, .particle_density = 1.0f, .anisotropy = 1, .trilinear = true,
+     .lod_distance = 1.4f, .particle_density = 1.0f, .anisotropy = 4, .trilinear = true,
      .point_lights = 2, .render_scale = 1.0f},
     {.shadow_map_size = 0, .shadow_distance = 35, .shadow_taps = 0, .draw_distance = 0.65f,
      .lod_distance = 2.0f, .particle_density = 0.7f, .anisotropy = 1, .trilinear = true,
