@@ -135,21 +135,30 @@ TEST(Driving, TheHeroTakesATrafficCarDrivesItAlongTheStreetAndGetsOut) {
     EXPECT_GT((hero->transform().position() - stood).magnitude(), 1.0f);
 }
 
+// Stands the hero at the first parked car's door and waits for the drive button: the car, or
+// null when the button never came.
+main_car_ai_script* stand_at_parked_car_door(FirstScene& s) {
+    s.frames(30);
+    Player_Tps_Controller* c = s.controller();
+    GameObject* hero = s.hero();
+    GameObject* parked = GameObject::find("parked_0");
+    if (!c || !hero || !parked) return nullptr;
+    auto* car = parked->get_component<main_car_ai_script>();
+    const GameObject* door = car->car_Trigger->transform().child(1)->game_object();
+    hero->transform().set_position(door->transform().position() + Vec3{0, 0.1f, 0});
+    c->rb->set_velocity({});
+    return run_until(s, 3, [&] { return c->car.car_drive_btn->active_self(); }) ? car : nullptr;
+}
+
 // Down beside a car's door, and while getting up again, the hero takes no car: the revival
 // takes him home, and a walk to the door begun then left him falling through the streets.
 TEST(Driving, AFallenHeroTakesNoCarUntilHisRevivalIsOver) {
     FirstScene s;
     ASSERT_TRUE(s.loaded);
-    s.frames(30);
+    main_car_ai_script* car = stand_at_parked_car_door(s);
+    ASSERT_NE(car, nullptr) << "not at the door";
     Player_Tps_Controller* c = s.controller();
     GameObject* hero = s.hero();
-    GameObject* parked = GameObject::find("parked_0");
-    ASSERT_TRUE(c && hero && parked);
-    auto* car = parked->get_component<main_car_ai_script>();
-    const GameObject* door = car->car_Trigger->transform().child(1)->game_object();
-    hero->transform().set_position(door->transform().position() + Vec3{0, 0.1f, 0});
-    c->rb->set_velocity({});
-    ASSERT_TRUE(run_until(s, 3, [&] { return c->car.car_drive_btn->active_self(); })) << "not at the door";
 
     c->player_health_functionality(10000);
     s.frames(30);
@@ -213,16 +222,10 @@ TEST(Driving, EveryDoorPointIsOnTheWalkableMesh) {
 TEST(Driving, AHeroWhoLivesThroughHisCarsBlastIsBackOnFootWithThePlayControls) {
     FirstScene s;
     ASSERT_TRUE(s.loaded);
-    s.frames(30);
+    main_car_ai_script* car = stand_at_parked_car_door(s);
+    ASSERT_NE(car, nullptr) << "not at the door";
     Player_Tps_Controller* c = s.controller();
     GameObject* hero = s.hero();
-    GameObject* parked = GameObject::find("parked_0");
-    ASSERT_TRUE(c && hero && parked);
-    auto* car = parked->get_component<main_car_ai_script>();
-    const GameObject* door = car->car_Trigger->transform().child(1)->game_object();
-    hero->transform().set_position(door->transform().position() + Vec3{0, 0.1f, 0});
-    c->rb->set_velocity({});
-    ASSERT_TRUE(run_until(s, 3, [&] { return c->car.car_drive_btn->active_self(); })) << "not at the door";
     s.in->play({at(0), at(0.1, 0, 0, 0, {"car_drive_btn"}), at(0.2)});
     ASSERT_TRUE(run_until(s, 8, [&] { return static_cast<bool>(Player_Tps_Controller::switch_camera_towards_car); }))
         << "not seated";
