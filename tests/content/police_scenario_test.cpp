@@ -35,6 +35,14 @@ protected:
 
     int level() const { return static_cast<int>(AI_Manager::police_star); }
 
+    // The city a second after loading, with a hero who stands through a whole chase: its
+    // population manager.
+    static AI_Manager* city_for_a_chase(FirstScene& s) {
+        s.frames(60);
+        s.controller()->health.player_health = 100000;
+        return AI_Manager::ai_manager_singleton.get();
+    }
+
     // Officers of the pool that are on the streets, and those of `tag`.
     static int officers(const AI_Manager& m, const char* tag = nullptr) {
         int n = 0;
@@ -129,11 +137,8 @@ TEST_F(Police, ThreeCrimesBringOfficersFromOutOfViewWhoShootUntilTheCountdownCle
 TEST_F(Police, ThreeStarsBringChasingPoliceCarsAndFiveStarsSoldiers) {
     FirstScene s;
     ASSERT_TRUE(s.loaded);
-    s.frames(60);
-    AI_Manager* m = AI_Manager::ai_manager_singleton.get();
+    AI_Manager* m = city_for_a_chase(s);
     ASSERT_NE(m, nullptr);
-    Player_Tps_Controller* c = s.controller();
-    c->health.player_health = 100000;  // the hero stands through the whole chase
 
     m->star_change_third();
     const GameObject* strip = GameObject::find("police_star_img");
@@ -201,10 +206,8 @@ TEST_F(Police, ThreeStarsBringChasingPoliceCarsAndFiveStarsSoldiers) {
 TEST_F(Police, PoliceCarsThatAreGoneAreReplacedWhileTheLevelLasts) {
     FirstScene s;
     ASSERT_TRUE(s.loaded);
-    s.frames(60);
-    AI_Manager* m = AI_Manager::ai_manager_singleton.get();
+    AI_Manager* m = city_for_a_chase(s);
     ASSERT_NE(m, nullptr);
-    s.controller()->health.player_health = 100000;
     m->star_change_third();
     for (int i = 0; i < 60 * 60 && m->count_police_active_cars < 3; ++i) s.frames(1);
     ASSERT_EQ(m->count_police_active_cars, 3) << "three stars' three police cars came";
@@ -228,10 +231,8 @@ TEST_F(Police, PoliceCarsThatAreGoneAreReplacedWhileTheLevelLasts) {
 TEST_F(Police, OfficersStandDownWhenTheLevelClears) {
     FirstScene s;
     ASSERT_TRUE(s.loaded);
-    s.frames(60);
-    AI_Manager* m = AI_Manager::ai_manager_singleton.get();
+    AI_Manager* m = city_for_a_chase(s);
     ASSERT_NE(m, nullptr);
-    s.controller()->health.player_health = 100000;
     m->star_change_first();
     const int shots_at_start = CharacterCombatTally::shots;
     while (level() > 0) s.frames(1);  // 15 s
