@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -32,7 +33,6 @@ GlRenderer::GlRenderer(Window* w) : window_(w) {
     glGenVertexArrays(1, &sky_vao_);
     shadow_program_.id = program(prefix, kShadowVs, kShadowFs);
     shadow_program_.view_proj = glGetUniformLocation(shadow_program_.id, "u_view_proj");
-    glGenBuffers(1, &instance_vbo_);
     glGenVertexArrays(1, &fx_vao_);
     glGenBuffers(1, &fx_vbo_);
     glBindVertexArray(fx_vao_);
@@ -72,10 +72,10 @@ GlRenderer::~GlRenderer() {
     glDeleteProgram(ui_);
     glDeleteProgram(sky_);
     glDeleteProgram(shadow_program_.id);
-    GLuint bufs[] = {instance_vbo_, fx_vbo_, ui_vbo_, ui_ibo_, caster_vbo_, caster_ibo_, moving_vbo_, moving_ibo_};
-    glDeleteBuffers(8, bufs);
+    GLuint bufs[] = {fx_vbo_, ui_vbo_, ui_ibo_, caster_vbo_, caster_ibo_, moving_vbo_, moving_ibo_};
+    glDeleteBuffers(static_cast<GLsizei>(std::size(bufs)), bufs);
     GLuint vaos[] = {fx_vao_, ui_vao_, sky_vao_, caster_vao_, moving_vao_};
-    glDeleteVertexArrays(5, vaos);
+    glDeleteVertexArrays(static_cast<GLsizei>(std::size(vaos)), vaos);
     free_target(scene_);
     if (shadow_fbo_) {
         glDeleteFramebuffers(1, &shadow_fbo_);
@@ -245,15 +245,6 @@ GpuMesh& GlRenderer::gpu_mesh(const Mesh& mesh) {
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         set_vertex_layout();
-        glBindBuffer(GL_ARRAY_BUFFER, instance_vbo_);
-        for (int i = 0; i < 4; ++i) {
-            glEnableVertexAttribArray(4 + i);
-            glVertexAttribPointer(4 + i, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(sizeof(float) * 4 * i));
-            glVertexAttribDivisor(4 + i, 1);
-        }
-        glEnableVertexAttribArray(8);
-        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(offsetof(Instance, color)));
-        glVertexAttribDivisor(8, 1);
     } else {
         glBindVertexArray(g.vao);
     }

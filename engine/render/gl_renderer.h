@@ -33,11 +33,6 @@ struct FxVertex {
     Color color;
 };
 
-struct Instance {
-    float m[16];
-    Color color;
-};
-
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei count = 0;
@@ -133,12 +128,12 @@ private:
     // Lights of one camera's pass: the strongest sun and the nearest point lights the quality
     // level allows, within the draw distance.
     void set_lighting(const Camera& cam, const Matrix4& vp, const RenderQuality& q, float draw_distance);
-    LitProgram& lit_program(bool pre, bool textured, bool unlit, bool fog, int points, int shadow_taps);
+    LitProgram& lit_program(bool textured, bool unlit, bool fog, int points, int shadow_taps);
     // The lit program for a draw whose geometry lies in `box`, `nearest` metres from the camera
     // at its closest: it lights only the pass's point lights whose range reaches the box and
     // looks up the shadow map only where the shadow has not faded out, so every pixel gets the
     // same light as with all of them, for less work per pixel.
-    void use_lit(bool pre, bool textured, bool unlit, const Bounds& box, float nearest);
+    void use_lit(bool textured, bool unlit, const Bounds& box, float nearest);
     void bind_texture(const Texture* tex);
     // Every bucket's items into the frame's world-space buffers (one upload), then a call each.
     void draw_buckets();
@@ -183,7 +178,7 @@ private:
 
     struct ShadowBucket {
         const Mesh* mesh = nullptr;
-        std::vector<Instance> instances;
+        std::vector<Matrix4> transforms;  // each place the mesh casts from this frame
     };
     struct ShadowProgram {
         GLuint id = 0;
@@ -213,7 +208,7 @@ private:
     LightState light_;
     std::uint64_t pass_ = 0;
     bool fog_on_ = false;
-    GLuint instance_vbo_ = 0, fx_vao_ = 0, fx_vbo_ = 0, ui_vao_ = 0, ui_vbo_ = 0, ui_ibo_ = 0;
+    GLuint fx_vao_ = 0, fx_vbo_ = 0, ui_vao_ = 0, ui_vbo_ = 0, ui_ibo_ = 0;
     // The frame is drawn straight into the window's back buffer; under a render scale below 1
     // the 3D view draws into scene_ first, smaller, and is scaled up into it. Screenshots read
     // the back buffer while it holds the frame not yet shown.

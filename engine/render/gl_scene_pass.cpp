@@ -1,4 +1,4 @@
-// The GL backend's 3D pass of one camera: lighting, static cells, instanced meshes by bucket.
+// The GL backend's 3D pass of one camera: lighting, static cells, moving meshes merged by texture.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -79,12 +79,12 @@ void GlRenderer::set_lighting(const Camera& cam, const Matrix4& vp, const Render
     fog_on_ = env.fog;
 }
 
-GlRenderer::LitProgram& GlRenderer::lit_program(bool pre, bool textured, bool unlit, bool fog, int points, int shadow_taps) {
+GlRenderer::LitProgram& GlRenderer::lit_program(bool textured, bool unlit, bool fog, int points, int shadow_taps) {
     if (unlit) points = shadow_taps = 0;
-    int key = (textured ? 1 : 0) | (unlit ? 2 : 0) | (fog ? 4 : 0) | (pre ? 8 : 0) | (points << 4) | (shadow_taps << 8);
+    int key = (textured ? 1 : 0) | (unlit ? 2 : 0) | (fog ? 4 : 0) | (points << 4) | (shadow_taps << 8);
     LitProgram& p = lit_programs_[key];
     if (!p.id) {
-        std::string defs = prefix_ + "#define PRE " + (pre ? "1" : "0") + "\n#define TEXTURED " + (textured ? "1" : "0") + "\n#define UNLIT " + (unlit ? "1" : "0") +
+        std::string defs = prefix_ + "#define TEXTURED " + (textured ? "1" : "0") + "\n#define UNLIT " + (unlit ? "1" : "0") +
                            "\n#define FOG " + (fog ? "1" : "0") + "\n#define POINTS " + std::to_string(points) +
                            "\n#define SHADOW " + (shadow_taps > 0 ? "1" : "0") + "\n#define SHADOW_TAPS " + std::to_string(shadow_taps) + "\n";
         p.id = program(defs.c_str(), kLitVs, kLitFs);
@@ -107,7 +107,7 @@ GlRenderer::LitProgram& GlRenderer::lit_program(bool pre, bool textured, bool un
     return p;
 }
 
-void GlRenderer::use_lit(bool pre, bool textured, bool unlit, const Bounds& box, float nearest) {
+void GlRenderer::use_lit(bool textured, bool unlit, const Bounds& box, float nearest) {
     const LightState& L = light_;
     unsigned set = 0;
     int points = 0;
@@ -121,7 +121,7 @@ void GlRenderer::use_lit(bool pre, bool textured, bool unlit, const Bounds& box,
         }
     }
     const int taps = nearest < L.shadow_reach ? L.shadow_taps : 0;
-    LitProgram& p = lit_program(pre, textured, unlit, fog_on_, points, taps);
+    LitProgram& p = lit_program(textured, unlit, fog_on_, points, taps);
     glUseProgram(p.id);
     if (p.pass != pass_) {
         p.pass = pass_;
@@ -211,7 +211,7 @@ void GlRenderer::draw_buckets() {
                  moving_indices_.data(), GL_STREAM_DRAW);
     const bool logging = detail::draw_log() != nullptr;
     for (const Bucket* b : drawn_buckets_) {
-        use_lit(true, b->texture != nullptr, b->unlit, b->box, b->nearest);
+        use_lit(b->texture != nullptr, b->unlit, b->box, b->nearest);
         bind_texture(b->texture);
         glBindVertexArray(moving_vao_);
         glDrawRangeElements(GL_TRIANGLES, b->base, b->base + b->vertices - 1, static_cast<GLsizei>(b->count), GL_UNSIGNED_INT,
@@ -228,7 +228,7 @@ void GlRenderer::draw_buckets() {
 
 void GlRenderer::draw_merged(const Mesh& mesh, const Texture* tex, bool unlit, const Bounds& box, float nearest) {
     GpuMesh& g = gpu_mesh(mesh);
-    use_lit(true, tex != nullptr, unlit, box, nearest);
+    use_lit(tex != nullptr, unlit, box, nearest);
     bind_texture(tex);
     glBindVertexArray(g.vao);
     glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
@@ -307,7 +307,7 @@ void GlRenderer::draw_camera(Camera& cam) {
 
     const bool logging = detail::draw_log() != nullptr;
     for (auto& [k, b] : buckets_) b.items.clear();
-    for (auto& [k, b] : shadow_casters_) b.instances.clear();
+    for (auto& [k, b] : shadow_casters_) b.transforms.clear();
     for (MeshRenderer* r : detail::live_mesh_renderers().items()) {
         if (!r->mesh || r->batched() || r->mesh->indices.empty()) continue;
         if (!(cam.culling_mask & layers::bit(r->game_object()->layer()))) continue;

@@ -15,11 +15,6 @@ layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in vec4 a_color;
-layout(location = 4) in vec4 i_m0;
-layout(location = 5) in vec4 i_m1;
-layout(location = 6) in vec4 i_m2;
-layout(location = 7) in vec4 i_m3;
-layout(location = 8) in vec4 i_color;
 uniform mat4 u_view_proj;
 uniform vec3 u_camera_pos;
 uniform vec3 u_ambient;
@@ -46,21 +41,12 @@ out vec3 v_sun;
 out vec3 v_shadow;
 #endif
 void main() {
-#if PRE
-    // Already in world space with the material colour applied (merged batches).
+    // Every draw is already in world space with the material colour applied (the static cells
+    // and the moving meshes, merged each frame).
     vec4 w = vec4(a_pos, 1.0);
     vec4 c = a_color;
-#else
-    mat4 model = mat4(i_m0, i_m1, i_m2, i_m3);
-    vec4 w = model * vec4(a_pos, 1.0);
-    vec4 c = a_color * i_color;
-#endif
 #if !UNLIT
-#if PRE
     vec3 n = a_normal;
-#else
-    vec3 n = normalize(mat3(model) * a_normal);
-#endif
     vec3 light = u_ambient;
     float lambert = max(dot(n, -u_sun_dir), 0.0);
 #if SHADOW

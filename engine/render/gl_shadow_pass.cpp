@@ -70,8 +70,7 @@ bool GlRenderer::place_shadow_map(const Camera& cam, const RenderQuality& q) {
 void GlRenderer::add_shadow_caster(const Mesh& mesh, const Matrix4& m) {
     ShadowBucket& b = shadow_casters_[mesh.id()];
     b.mesh = &mesh;
-    b.instances.emplace_back();
-    std::memcpy(b.instances.back().m, m.m, sizeof(float) * 16);
+    b.transforms.push_back(m);
 }
 
 void GlRenderer::draw_shadow_map(const RenderQuality& q) {
@@ -128,9 +127,7 @@ void GlRenderer::draw_shadow_map(const RenderQuality& q) {
     caster_indices_.clear();
     for (auto& [id, b] : shadow_casters_) {
         const std::vector<Vertex>& verts = b.mesh->vertices;
-        for (const Instance& inst : b.instances) {
-            Matrix4 m;
-            std::memcpy(m.m, inst.m, sizeof m.m);
+        for (const Matrix4& m : b.transforms) {
             const auto base = static_cast<std::uint32_t>(caster_positions_.size());
             for (const Vertex& v : verts) caster_positions_.push_back(m.multiply_point3x4(v.position));
             for (std::uint32_t i : b.mesh->indices) caster_indices_.push_back(base + i);

@@ -168,8 +168,9 @@ TEST_P(RenderScene, ScreenshotShowsBoxesPanelTextFillAndOnlyActiveButton) {
     }
 }
 
-// Renderers sharing a mesh draw in one instanced call, yet each keeps its own colour, also
-// when it changes after the first frame; the draw log accounts for every draw call.
+// Moving renderers of one texture draw in one call, whatever their meshes, yet each keeps its
+// own colour, also when it changes after the first frame; the draw log accounts for every draw
+// call and every renderer in it.
 TEST_P(RenderScene, MovingMeshesOfOneTextureDrawOnceWithEachRenderersOwnColourAndTheLogCountsEveryDraw) {
     const bool gles = GetParam();
     std::unique_ptr<Window> window;
