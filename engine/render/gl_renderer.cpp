@@ -43,12 +43,7 @@ GlRenderer::GlRenderer(Window* w) : window_(w) {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(FxVertex), reinterpret_cast<void*>(offsetof(FxVertex, uv)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(FxVertex), reinterpret_cast<void*>(offsetof(FxVertex, color)));
-    glGenVertexArrays(1, &ui_vao_);
-    glGenBuffers(1, &ui_vbo_);
-    glGenBuffers(1, &ui_ibo_);
-    glBindVertexArray(ui_vao_);
-    glBindBuffer(GL_ARRAY_BUFFER, ui_vbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ui_ibo_);
+    make_indexed_arrays(ui_vao_, ui_vbo_, ui_ibo_);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
     glEnableVertexAttribArray(1);
@@ -228,6 +223,15 @@ void GlRenderer::set_vertex_layout() {
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
 }
 
+void GlRenderer::make_indexed_arrays(GLuint& vao, GLuint& vbo, GLuint& ibo) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+}
+
 void GlRenderer::free_mesh(GpuMesh& m) {
     glDeleteVertexArrays(1, &m.vao);
     glDeleteBuffers(1, &m.vbo);
@@ -238,12 +242,7 @@ GpuMesh& GlRenderer::gpu_mesh(const Mesh& mesh) {
     GpuMesh& g = meshes_[mesh.id()];
     if (g.version == mesh.version()) return g;
     if (!g.vao) {
-        glGenVertexArrays(1, &g.vao);
-        glGenBuffers(1, &g.vbo);
-        glGenBuffers(1, &g.ibo);
-        glBindVertexArray(g.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        make_indexed_arrays(g.vao, g.vbo, g.ibo);
         set_vertex_layout();
     } else {
         glBindVertexArray(g.vao);

@@ -69,6 +69,8 @@ private:
 
     // Mesh vertex attributes 0-3 from the bound array buffer.
     static void set_vertex_layout();
+    // A vertex array over new vertex and index buffers, all three left bound for their layout.
+    static void make_indexed_arrays(GLuint& vao, GLuint& vbo, GLuint& ibo);
     static void free_mesh(GpuMesh& m);
     GpuMesh& gpu_mesh(const Mesh& mesh);
     GLuint gpu_texture(const Texture* t);

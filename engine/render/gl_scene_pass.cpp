@@ -195,12 +195,7 @@ void GlRenderer::draw_buckets() {
     // Nearest bucket first, as the static cells: what is near hides what lies behind it.
     std::sort(drawn_buckets_.begin(), drawn_buckets_.end(), [](const Bucket* x, const Bucket* y) { return x->nearest < y->nearest; });
     if (!moving_vao_) {
-        glGenVertexArrays(1, &moving_vao_);
-        glGenBuffers(1, &moving_vbo_);
-        glGenBuffers(1, &moving_ibo_);
-        glBindVertexArray(moving_vao_);
-        glBindBuffer(GL_ARRAY_BUFFER, moving_vbo_);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, moving_ibo_);
+        make_indexed_arrays(moving_vao_, moving_vbo_, moving_ibo_);
         set_vertex_layout();
     }
     glBindVertexArray(moving_vao_);

@@ -135,14 +135,9 @@ void GlRenderer::draw_shadow_map(const RenderQuality& q) {
     }
     if (!caster_indices_.empty()) {
         if (!caster_vao_) {
-            glGenVertexArrays(1, &caster_vao_);
-            glGenBuffers(1, &caster_vbo_);
-            glGenBuffers(1, &caster_ibo_);
-            glBindVertexArray(caster_vao_);
-            glBindBuffer(GL_ARRAY_BUFFER, caster_vbo_);
+            make_indexed_arrays(caster_vao_, caster_vbo_, caster_ibo_);
             glEnableVertexAttribArray(0);
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vec3), nullptr);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, caster_ibo_);
         }
         glBindVertexArray(caster_vao_);
         glBindBuffer(GL_ARRAY_BUFFER, caster_vbo_);
