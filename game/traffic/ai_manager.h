@@ -24,6 +24,8 @@
 #include "game/foundation/vocabulary.h"
 #include "game/traffic/traffic_shared.h"
 
+class main_car_ai_script;
+
 // What one graphics-quality preset gives the population.
 struct Population_preset {
     int quality_level;
@@ -166,6 +168,8 @@ public:
     // looking the same way: the Drive button (E) then takes him in. Does nothing when no such
     // car is on the streets.
     void hold_nearest_car_for_player();
+    // The active traffic car with its driver in the seat nearest to `p`; null when there is none.
+    main_car_ai_script* nearest_driven_car(engine::Vec3 p) const;
 
 private:
     // One pass of a car routine; `backward` picks the backward variant.

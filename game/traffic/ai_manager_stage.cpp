@@ -7,10 +7,7 @@
 #include "game/traffic/ai_manager.h"
 #include "game/traffic/main_car_ai_script.h"
 
-void AI_Manager::hold_nearest_car_for_player() {
-    engine::GameObject* player = Player.get();
-    if (!player) return;
-    const engine::Vec3 p = player->transform().position();
+main_car_ai_script* AI_Manager::nearest_driven_car(engine::Vec3 p) const {
     main_car_ai_script* best = nullptr;
     float best_d = 0;
     for (const GameObjectRef& r : all_cars_spawned) {
@@ -21,6 +18,14 @@ void AI_Manager::hold_nearest_car_for_player() {
         const float d = (g->transform().position() - p).sqr_magnitude();
         if (!best || d < best_d) best = ai, best_d = d;
     }
+    return best;
+}
+
+void AI_Manager::hold_nearest_car_for_player() {
+    engine::GameObject* player = Player.get();
+    if (!player) return;
+    const engine::Vec3 p = player->transform().position();
+    main_car_ai_script* best = nearest_driven_car(p);
     if (!best) return;
     best->isbrake = true;
     if (best->car_rigidbody) best->car_rigidbody->set_velocity({});
